@@ -1,0 +1,18 @@
+# Every target links korvan_build_flags, so the standard, the warnings and the
+# sanitizers are set in one place.
+add_library(korvan_build_flags INTERFACE)
+target_compile_features(korvan_build_flags INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+target_compile_options(korvan_build_flags INTERFACE -Wall -Wextra -Wpedantic)
+
+# Texts here are Mazovia and Windows-1250 bytes: every conversion between bytes
+# and QString has to be spelled out.
+target_compile_definitions(korvan_build_flags INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
+
+if(KORVAN_SANITIZE)
+    target_compile_options(korvan_build_flags INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(korvan_build_flags INTERFACE -fsanitize=address,undefined)
+endif()

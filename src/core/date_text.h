@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace korvan {
+
+// Day count with 30 December 1899 as day 0. 0 also marks a date text whose
+// integers form no calendar date.
+using TDateValue = double;
+
+// Day (byte 0), month (byte 1), year (bits 16-31) as DD-MM-YYYY; day and month
+// get at least two digits, the year exactly as many as it needs.
+std::string PackedDateToText(std::uint32_t packed);
+
+// Reads the fixed positions 1-2, 4-5 and 7-10 as day, month and year.
+// Throws EConvertError when a piece (read year first) is no integer.
+TDateValue DateTextToDate(const std::string& text);
+
+// Today's local date as a date text.
+std::string TodayText();
+
+// The date text of a calendar date, as PackedDateToText renders it.
+std::string DateText(unsigned day, unsigned month, unsigned year);
+
+} // namespace korvan

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace korvan {
+
+// The text the general error report shows for an error message: a "." is
+// appended unless the message is empty or already ends in a character whose
+// code is "." or below.
+std::string ErrorReportText(const std::string& message);
+
+} // namespace korvan

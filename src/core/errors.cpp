@@ -1,0 +1,43 @@
+#include "errors.h"
+
+namespace korvan {
+
+namespace {
+// Codes the invoice file reader raises that are its own, not the OS's.
+constexpr int kReadBeyondEnd = 100;
+constexpr int kDiskFull = 101;
+constexpr int kInvalidNumericInput = 106;
+} // namespace
+
+EInOutError::EInOutError(int code) : Exception(MessageFor(code)), code_(code) {}
+
+std::string EInOutError::MessageFor(int code) {
+    switch (code) {
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case kReadBeyondEnd:
+        return "Read beyond end of file";
+    case kDiskFull:
+        return "Disk full";
+    case kInvalidNumericInput:
+        return "Invalid numeric input";
+    default:
+        return "I/O error " + std::to_string(code);
+    }
+}
+
+EFCreateError EFCreateError::CannotCreate(const std::string& fileName) {
+    return EFCreateError("Cannot create file " + fileName);
+}
+
+EFCreateError EFCreateError::IsInvoiceFile(const std::string& fileName) {
+    return EFCreateError("Plik wynikowy nie może być plikiem faktur: " + fileName);
+}
+
+} // namespace korvan

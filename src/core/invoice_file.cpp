@@ -1,0 +1,61 @@
+#include "invoice_file.h"
+
+#include "errors.h"
+
+#include <system_error>
+
+namespace korvan {
+
+namespace {
+
+constexpr int kReadBeyondEndOfFile = 100;
+
+[[noreturn]] void ThrowInOutError(const std::system_error& error) {
+    throw EInOutError(os::InOutErrorCode(error.code().value()));
+}
+
+} // namespace
+
+TInvoiceFile::TInvoiceFile(const std::string& name) {
+    try {
+        file_.emplace(name);
+    } catch (const std::system_error& error) {
+        ThrowInOutError(error);
+    }
+}
+
+TInvoiceFile OpenInvoiceFile(const std::string& name) { return TInvoiceFile(name); }
+
+bool InvoiceFileAtEnd(TInvoiceFile& file) {
+    try {
+        const std::uint64_t passed = file.file_->Position() / kInvoiceRecordSize;
+        const std::uint64_t whole = file.file_->Size() / kInvoiceRecordSize;
+        return passed >= whole;
+    } catch (const std::system_error& error) {
+        ThrowInOutError(error);
+    }
+}
+
+void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record) {
+    std::size_t got = 0;
+    try {
+        got = file.file_->Read(record.bytes.data(), record.bytes.size());
+    } catch (const std::system_error& error) {
+        ThrowInOutError(error);
+    }
+    if (got < record.bytes.size()) {
+        throw EInOutError(kReadBeyondEndOfFile);
+    }
+}
+
+void CloseInvoiceFile(TInvoiceFile& file) {
+    try {
+        file.file_->Close();
+    } catch (const std::system_error& error) {
+        file.file_.reset();
+        ThrowInOutError(error);
+    }
+    file.file_.reset();
+}
+
+} // namespace korvan

@@ -1,0 +1,58 @@
+#include "invoice_line.h"
+
+#include "polish_charsets.h"
+
+#include <algorithm>
+
+namespace korvan {
+
+namespace {
+
+constexpr std::size_t kNameRoomAfterPart2 = 80;
+constexpr std::size_t kNameRoomAfterPart3 = 120;
+
+void AppendCut(std::string& name, std::string_view part, std::size_t room) {
+    if (name.size() < room) {
+        name.append(part.substr(0, room - name.size()));
+    }
+}
+
+} // namespace
+
+void AppendField(std::string& line, const std::string& text) {
+    line += PolishToTarget(text);
+    line += ';';
+}
+
+std::string CustomerName(const TFaktura& record) {
+    std::string name(LengthPrefixedText(record, faktura::kNamePart1));
+    AppendCut(name, LengthPrefixedText(record, faktura::kNamePart2), kNameRoomAfterPart2);
+    AppendCut(name, LengthPrefixedText(record, faktura::kNamePart3), kNameRoomAfterPart3);
+    return name;
+}
+
+bool IsBlankRow(std::string_view rowText) {
+    return std::none_of(rowText.begin(), rowText.end(),
+                        [](char c) { return static_cast<unsigned char>(c) > 0x20; });
+}
+
+std::string InvoiceLine(const TFaktura& record) {
+    std::string line;
+    AppendField(line, CustomerName(record));
+    for (const std::size_t offset : faktura::kTextFields) {
+        AppendField(line, std::string(LengthPrefixedText(record, offset)));
+    }
+    for (std::size_t row = 1; row <= faktura::kRowCount; ++row) {
+        const std::string_view text = LengthPrefixedText(record, faktura::RowOffset(row));
+        if (!IsBlankRow(text)) {
+            AppendField(line, std::string(text));
+        }
+    }
+    return line;
+}
+
+TDateValue InvoiceDateValue(const TFaktura& record) {
+    return DateTextToDate(PackedDateToText(PackedDate(record)));
+}
+
+} // namespace korvan

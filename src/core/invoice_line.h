@@ -1,0 +1,29 @@
+#pragma once
+
+#include "date_text.h"
+#include "invoice_record.h"
+
+#include <string>
+#include <string_view>
+
+namespace korvan {
+
+// Appends the text, its Polish letters converted to the target code page, and ";".
+void AppendField(std::string& line, const std::string& text);
+
+// Name parts 1-3 joined, part 2 cut to keep the name within 80 bytes and
+// part 3 within 120. Still in the record's code page.
+std::string CustomerName(const TFaktura& record);
+
+// A row that holds no byte above 0x20 gives no field.
+bool IsBlankRow(std::string_view rowText);
+
+// The CSV line of one record (without the line end): the customer name, six
+// texts and the non-blank rows, each followed by ";". Uses SourceCodePage.
+std::string InvoiceLine(const TFaktura& record);
+
+// The record's document date, rendered and read back as the range test sees it.
+// Throws EConvertError for a date whose rendering has a piece that is no integer.
+TDateValue InvoiceDateValue(const TFaktura& record);
+
+} // namespace korvan

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace korvan {
+
+enum TCodePage : std::uint8_t {
+    cpPlain = 0,
+    cpMazovia = 1,
+    cpLatin2 = 2,
+    cpOverstrike = 3,
+    cpWindows1250 = 4,
+};
+
+inline constexpr std::size_t kPolishLetterCount = 18;
+inline constexpr std::size_t kCodePageCount = 5;
+
+// Five length-prefixed rows, one per code page: the count byte 18, then the
+// letters ą ć ę ł ń ó ś ż ź Ą Ć Ę Ł Ń Ó Ś Ż Ź in that code page.
+extern const std::array<std::uint8_t, kCodePageCount*(1 + kPolishLetterCount)> PolishLetters;
+
+// The code page of the texts handed in, and the one PolishToTarget converts to.
+// Both start at cpWindows1250; the export run sets SourceCodePage to cpMazovia.
+extern std::uint16_t SourceCodePage;
+extern std::uint16_t TargetCodePage;
+
+// Converts the Polish letters of text, in place, from SourceCodePage to target.
+// A code page number outside 0 to 4 leaves the text unchanged.
+void ConvertPolish(std::uint8_t target, std::string& text);
+
+// A copy of text converted from SourceCodePage to TargetCodePage.
+std::string PolishToTarget(const std::string& text);
+
+} // namespace korvan
