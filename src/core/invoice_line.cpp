@@ -24,11 +24,18 @@ void AppendField(std::string& line, const std::string& text) {
     line += ';';
 }
 
-std::string CustomerName(const TFaktura& record) {
-    std::string name(LengthPrefixedText(record, faktura::kNamePart1));
-    AppendCut(name, LengthPrefixedText(record, faktura::kNamePart2), kNameRoomAfterPart2);
-    AppendCut(name, LengthPrefixedText(record, faktura::kNamePart3), kNameRoomAfterPart3);
+std::string JoinCustomerName(std::string_view part1, std::string_view part2,
+                             std::string_view part3) {
+    std::string name(part1);
+    AppendCut(name, part2, kNameRoomAfterPart2);
+    AppendCut(name, part3, kNameRoomAfterPart3);
     return name;
+}
+
+std::string CustomerName(const TFaktura& record) {
+    return JoinCustomerName(LengthPrefixedText(record, faktura::kNamePart1),
+                            LengthPrefixedText(record, faktura::kNamePart2),
+                            LengthPrefixedText(record, faktura::kNamePart3));
 }
 
 bool IsBlankRow(std::string_view rowText) {

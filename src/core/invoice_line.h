@@ -12,7 +12,11 @@ namespace korvan {
 void AppendField(std::string& line, const std::string& text);
 
 // Name parts 1-3 joined, part 2 cut to keep the name within 80 bytes and
-// part 3 within 120. Still in the record's code page.
+// part 3 within 120; a name already that long takes nothing more.
+std::string JoinCustomerName(std::string_view part1, std::string_view part2,
+                             std::string_view part3);
+
+// The record's customer name, still in the record's code page.
 std::string CustomerName(const TFaktura& record);
 
 // A row that holds no byte above 0x20 gives no field.

@@ -1,5 +1,6 @@
 #include "line_sort.h"
 
+#include "os_access.h"
 #include "windows1250.h"
 
 #include <QCollator>
@@ -12,14 +13,20 @@ namespace korvan {
 
 namespace {
 
-// A default-constructed collator follows LC_ALL, LC_COLLATE and LANG. In the C
-// locale Qt compares code points, which puts every Polish letter after z; our
-// users expect Polish order there.
-QCollator UserCollator() {
-    QCollator collator;
-    if (collator.locale().language() == QLocale::C) {
-        collator.setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+// Qt's own system locale lets LANG override LC_COLLATE, so the POSIX order is
+// followed here. In the C locale Qt compares code points, which puts every
+// Polish letter after z; our users expect Polish order there.
+QLocale CollationLocale() {
+    const std::string name = os::CollationLocaleName();
+    if (name.empty() || name == "C" || name == "POSIX") {
+        return QLocale(QLocale::Polish, QLocale::Poland);
     }
+    const QLocale locale(QString::fromStdString(name));
+    return locale.language() == QLocale::C ? QLocale(QLocale::Polish, QLocale::Poland) : locale;
+}
+
+QCollator UserCollator() {
+    QCollator collator(CollationLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
 }

@@ -73,6 +73,17 @@ CalendarDate LocalToday() {
             static_cast<unsigned>(local.tm_year + 1900)};
 }
 
+std::string CollationLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            const std::string name = value;
+            return name.substr(0, name.find_first_of(".@"));
+        }
+    }
+    return {};
+}
+
 bool IsExistingFile(const std::string& name) {
     struct stat status {};
     return !name.empty() && ::stat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);

@@ -19,6 +19,11 @@ struct CalendarDate {
 
 CalendarDate LocalToday();
 
+// The user's collation locale as POSIX defines it (LC_ALL, else LC_COLLATE,
+// else LANG), without its encoding and modifier: "pl_PL" for "pl_PL.UTF-8".
+// Empty when none is set.
+std::string CollationLocaleName();
+
 // True when name exists and is not a folder.
 bool IsExistingFile(const std::string& name);
 

@@ -1,0 +1,137 @@
+#include "csv_file.h"
+#include "errors.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace korvan {
+namespace {
+
+using test::TempDir;
+
+const std::string kOldBytes = "old;contents;\r\n";
+
+mode_t ModeOf(const std::string& name) {
+    struct stat status {};
+    ::stat(name.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST(CsvText, EndsEveryLineWithCrLfAndAddsNothingElse) {
+    EXPECT_EQ(CsvText({}), "");
+    EXPECT_EQ(CsvText({";;;;;;;"}), ";;;;;;;\r\n");
+    EXPECT_EQ(CsvText({"a;", "", "b;"}), "a;\r\n\r\nb;\r\n");
+}
+
+TEST(WriteCsvFile, ReplacesAnExistingFileKeepingItsPermissions) {
+    TempDir dir;
+    const std::string name = dir.File("out.csv");
+    test::WriteFile(name, kOldBytes + kOldBytes);
+    ::chmod(name.c_str(), 0640);
+    WriteCsvFile(name, {"x;"});
+    EXPECT_EQ(test::ReadFile(name), "x;\r\n");
+    EXPECT_EQ(ModeOf(name), 0640U);
+    EXPECT_EQ(test::FolderEntries(dir.Path()).size(), 1U);
+}
+
+TEST(WriteCsvFile, CreatesANewFileWithTheUsualPermissions) {
+    TempDir dir;
+    const std::string name = dir.File("new.csv");
+    const mode_t oldMask = ::umask(022);
+    WriteCsvFile(name, {});
+    ::umask(oldMask);
+    EXPECT_EQ(test::ReadFile(name), "");
+    EXPECT_EQ(ModeOf(name), 0644U);
+}
+
+TEST(WriteCsvFile, WritesThroughASymbolicLink) {
+    TempDir dir;
+    test::WriteFile(dir.File("real.csv"), kOldBytes);
+    ASSERT_EQ(::symlink("real.csv", dir.File("link.csv").c_str()), 0);
+    WriteCsvFile(dir.File("link.csv"), {"new;"});
+    EXPECT_EQ(test::ReadFile(dir.File("real.csv")), "new;\r\n");
+    struct stat status {};
+    ::lstat(dir.File("link.csv").c_str(), &status);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+TEST(WriteCsvFile, RefusesATargetItCannotCreateBeforeWritingAnything) {
+    TempDir dir;
+    ::mkdir(dir.File("folder").c_str(), 0755);
+    test::WriteFile(dir.File("readonly.csv"), kOldBytes);
+    ::chmod(dir.File("readonly.csv").c_str(), 0444);
+    test::WriteFile(dir.File("plain"), kOldBytes);
+    const std::string cases[] = {
+        dir.File("missing/out.csv"),
+        dir.File("folder"),
+        dir.File("readonly.csv"),
+        dir.File("plain/out.csv"),
+        "",
+    };
+    for (const std::string& name : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW_MSG(WriteCsvFile(name, {"x;"}), EFCreateError, "Cannot create file " + name);
+    }
+    EXPECT_EQ(test::ReadFile(dir.File("readonly.csv")), kOldBytes);
+    EXPECT_EQ(test::FolderEntries(dir.Path()).size(), 3U);
+    EXPECT_TRUE(test::FolderEntries(dir.File("folder")).empty());
+}
+
+TEST(WriteCsvFile, WritesInPlaceWhereTheFolderForbidsANewFile) {
+    TempDir dir;
+    const std::string locked = dir.File("locked");
+    ::mkdir(locked.c_str(), 0777);
+    test::WriteFile(locked + "/out.csv", kOldBytes);
+    ::chmod((locked + "/out.csv").c_str(), 0666);
+    ::chmod(locked.c_str(), 0555);
+    const int status = test::RunInChild(
+        [&] {
+            WriteCsvFile(locked + "/out.csv", {"new;"});
+            try {
+                WriteCsvFile(locked + "/other.csv", {"new;"});
+            } catch (const EFCreateError&) {
+                return 0;
+            }
+            return 1;
+        },
+        true);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::ReadFile(locked + "/out.csv"), "new;\r\n");
+    EXPECT_EQ(test::FolderEntries(locked).size(), 1U);
+}
+
+// A file-size limit makes the disk "fill up" part of the way through.
+TEST(WriteCsvFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string name = dir.File("out.csv");
+    test::WriteFile(name, kOldBytes);
+    const std::vector<std::string> lines(1000, std::string(200, 'z') + ";");
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{4096}, rlim_t{150000}}) {
+        SCOPED_TRACE(limit);
+        const int status = test::RunInChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fileSize{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            try {
+                WriteCsvFile(name, lines);
+            } catch (const EWriteError& error) {
+                return std::string(error.what()) == "Stream write error" ? 0 : 2;
+            }
+            return 1;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(test::ReadFile(name), kOldBytes);
+        EXPECT_EQ(test::FolderEntries(dir.Path()), std::vector<std::string>{"out.csv"});
+    }
+}
+
+} // namespace
+} // namespace korvan

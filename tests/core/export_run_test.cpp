@@ -1,0 +1,180 @@
+#include "errors.h"
+#include "export_run.h"
+#include "polish_charsets.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace korvan {
+namespace {
+
+using test::RecordBuilder;
+using test::TempDir;
+
+const std::string kOldCsv = "earlier;export;\r\n";
+
+class ExportRunTest : public ::testing::Test {
+protected:
+    void TearDown() override { SourceCodePage = cpWindows1250; }
+
+    // Writes the records as the invoice file and exports them.
+    TExportOutcome Export(const std::vector<RecordBuilder>& records, const std::string& from,
+                          const std::string& to, bool sort = false) {
+        test::WriteFile(invoices_, test::Concat(records));
+        return ExportRun(invoices_, from, to, output_, sort);
+    }
+    std::string Output() const { return test::ReadFile(output_); }
+
+    TempDir dir_;
+    std::string invoices_ = dir_.File("FAKT2007.REK");
+    std::string output_ = dir_.File("out.csv");
+};
+
+RecordBuilder Named(const std::string& name, unsigned day, unsigned month, unsigned year) {
+    RecordBuilder record;
+    record.Text(faktura::kNamePart1, name).Date(day, month, year);
+    return record;
+}
+
+TEST_F(ExportRunTest, WritesTheKeptLinesInFileOrderWithMazoviaLettersConverted) {
+    std::vector<RecordBuilder> records{Named("Z\x92oty", 5, 3, 2007), Named("Beta", 6, 3, 2007),
+                                       Named("Alfa", 7, 3, 2007)};
+    records[1].Text(155, "FV 1/2007").Row(2, "towar");
+    EXPECT_EQ(Export(records, "01-01-1995", "31-12-2007"), eoDone);
+    EXPECT_EQ(Output(), "Z\xB3oty;;;;;;;\r\nBeta;FV 1/2007;;;;;;towar;\r\nAlfa;;;;;;;\r\n");
+    EXPECT_EQ(SourceCodePage, cpMazovia);
+    EXPECT_EQ(TargetCodePage, cpWindows1250);
+}
+
+// The first field of every line, each followed by ";".
+std::string FirstFields(const std::string& csv) {
+    std::string names;
+    for (std::size_t start = 0; start < csv.size();) {
+        const std::size_t end = csv.find("\r\n", start);
+        names += csv.substr(start, csv.find(';', start) - start) + ";";
+        start = end + 2;
+    }
+    return names;
+}
+
+TEST_F(ExportRunTest, KeepsTheDatesWithinTheRangeBoundsIncludedAndThoseThatReadAsZero) {
+    const std::vector<RecordBuilder> records{
+        Named("before", 4, 3, 2007), Named("from", 5, 3, 2007),    Named("to", 10, 3, 2007),
+        Named("after", 11, 3, 2007), Named("zero bytes", 0, 0, 0), Named("no day", 0, 3, 2007),
+        Named("day 0", 30, 12, 1899), Named("year 95", 5, 3, 95),  Named("wide", 5, 3, 20070),
+    };
+    const struct {
+        const char* from;
+        const char* to;
+        const char* kept;
+    } cases[] = {
+        {"05-03-2007", "10-03-2007", "from;to;zero bytes;no day;day 0;wide;"},
+        {"10-03-2007", "05-03-2007", "zero bytes;no day;day 0;"},
+        {"31-02-2007", "31-12-2099", "before;from;to;after;zero bytes;no day;day 0;wide;"},
+        {"01-01-1995", "31-02-2007", "zero bytes;no day;day 0;"},
+        {"01-01-0001", "31-12-9999", "before;from;to;after;zero bytes;no day;day 0;year 95;wide;"},
+        {" 5- 3-2007", "05-03-2007", "from;zero bytes;no day;day 0;wide;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " .. " + c.to);
+        ASSERT_EQ(Export(records, c.from, c.to), eoDone);
+        EXPECT_EQ(FirstFields(Output()), c.kept);
+    }
+}
+
+TEST_F(ExportRunTest, AnInvoiceFileWithoutAWholeRecordGivesAnEmptyCsv) {
+    for (const std::string& bytes : {std::string(), std::string(kInvoiceRecordSize - 1, 'x')}) {
+        test::WriteFile(output_, kOldCsv);
+        test::WriteFile(invoices_, bytes);
+        EXPECT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false), eoDone);
+        EXPECT_EQ(Output(), "");
+    }
+}
+
+TEST_F(ExportRunTest, ATrailingPieceIsNotRead) {
+    test::WriteFile(invoices_, Named("one", 1, 1, 2000).Bytes() + std::string(100, '\x92'));
+    EXPECT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false), eoDone);
+    EXPECT_EQ(Output(), "one;;;;;;;\r\n");
+}
+
+TEST_F(ExportRunTest, UnreadableRangesAndMissingFilesAreOutcomesThatTouchNothing) {
+    test::WriteFile(invoices_, Named("x", 1, 1, 2000).Bytes());
+    const struct {
+        const char* name;
+        std::string invoices, from, to;
+        TExportOutcome outcome;
+    } cases[] = {
+        {"empty date-to field", invoices_, "01-01-1995", "  -  -    ", eoBadDateRange},
+        {"empty date-from field, missing file", dir_.File("missing"), "  -  -    ", "01-01-1995",
+         eoBadDateRange},
+        {"half-typed date-from", invoices_, "12-  -    ", "01-01-1995", eoBadDateRange},
+        {"missing invoice file", dir_.File("missing"), "01-01-1995", "31-12-2099",
+         eoInvoiceFileMissing},
+        {"empty invoice file name", "", "01-01-1995", "31-12-2099", eoInvoiceFileMissing},
+        {"a folder as invoice file", dir_.Path(), "01-01-1995", "31-12-2099",
+         eoInvoiceFileMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(output_, kOldCsv);
+        SourceCodePage = cpWindows1250;
+        EXPECT_EQ(ExportRun(c.invoices, c.from, c.to, output_, true), c.outcome);
+        EXPECT_EQ(Output(), kOldCsv);
+        EXPECT_EQ(SourceCodePage, cpMazovia);
+    }
+}
+
+TEST_F(ExportRunTest, ARecordDateThatCannotBeReadStopsTheRunAndLeavesTheCsv) {
+    test::WriteFile(output_, kOldCsv);
+    const std::vector<RecordBuilder> records{Named("ok", 1, 1, 2000), Named("bad", 123, 123, 2007)};
+    EXPECT_THROW_MSG(Export(records, "01-01-1995", "31-12-2099"), EConvertError,
+                     "'3-20' is not a valid integer value");
+    EXPECT_EQ(Output(), kOldCsv);
+}
+
+TEST_F(ExportRunTest, ACsvThatCannotBeCreatedIsReportedWithItsName) {
+    const std::string missing = dir_.File("no such folder/out.csv");
+    test::WriteFile(invoices_, Named("x", 1, 1, 2000).Bytes());
+    EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", missing, false),
+                     EFCreateError, "Cannot create file " + missing);
+}
+
+TEST_F(ExportRunTest, RefusesToWriteOverTheInvoiceFileHoweverItIsNamed) {
+    const std::string bytes = Named("Kowalski", 1, 1, 2000).Bytes();
+    test::WriteFile(invoices_, bytes);
+    ASSERT_EQ(::symlink(invoices_.c_str(), dir_.File("symlink").c_str()), 0);
+    ASSERT_EQ(::link(invoices_.c_str(), dir_.File("hardlink").c_str()), 0);
+    ::mkdir(dir_.File("sub").c_str(), 0755);
+    const std::string names[] = {invoices_, dir_.Path() + "/./FAKT2007.REK",
+                                 dir_.File("sub/../FAKT2007.REK"), dir_.File("symlink"),
+                                 dir_.File("hardlink")};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", name, false),
+                         EFCreateError, "Plik wynikowy nie może być plikiem faktur: " + name);
+        EXPECT_EQ(test::ReadFile(invoices_), bytes);
+    }
+}
+
+TEST_F(ExportRunTest, SortsCaseInsensitivelyOnTheWholeLineAndKeepsEqualLines) {
+    std::vector<RecordBuilder> records{
+        Named("\x9C" "ukasz", 1, 1, 2000), // Łukasz
+        Named("abcd", 1, 1, 2000),         Named("ABC", 1, 1, 2000),
+        Named("Lech", 1, 1, 2000),         Named("abc", 1, 1, 2000),
+        Named("Zenon", 1, 1, 2000),        Named("Lech", 1, 1, 2000),
+    };
+    records[4].Text(155, "2");
+    records[2].Text(155, "1");
+    EXPECT_EQ(Export(records, "01-01-1995", "31-12-2099", true), eoDone);
+    EXPECT_EQ(Output(), "ABC;1;;;;;;\r\nabc;2;;;;;;\r\nabcd;;;;;;;\r\nLech;;;;;;;\r\n"
+                        "Lech;;;;;;;\r\n\xA3ukasz;;;;;;;\r\nZenon;;;;;;;\r\n");
+}
+
+} // namespace
+} // namespace korvan

@@ -1,0 +1,125 @@
+#include "errors.h"
+#include "invoice_line.h"
+#include "polish_charsets.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace korvan {
+namespace {
+
+using test::RecordBuilder;
+
+class InvoiceLineTest : public ::testing::Test {
+protected:
+    void SetUp() override { SourceCodePage = cpMazovia; }
+    void TearDown() override { SourceCodePage = cpWindows1250; }
+};
+
+TEST_F(InvoiceLineTest, BuildsTheLineOfTheExampleRecord) {
+    RecordBuilder record;
+    record.Text(faktura::kNamePart1, "Firma ")
+        .Text(faktura::kNamePart2, "ABC")
+        .Text(155, "a")
+        .Text(183, "b")
+        .Text(4613, "c")
+        .Row(1, "x")
+        .Row(3, " y ");
+    EXPECT_EQ(InvoiceLine(record.Record()), "Firma ABC;a;;b;;;c;x; y ;");
+}
+
+TEST_F(InvoiceLineTest, AllBlankRowsGiveSevenFields) {
+    RecordBuilder record;
+    record.Row(2, "   ").Row(7, std::string("\x00\x20\x1f\x01", 4)).Row(40, "");
+    const std::string line = InvoiceLine(record.Record());
+    EXPECT_EQ(line, ";;;;;;;");
+}
+
+TEST_F(InvoiceLineTest, EveryRowIsExaminedAndKeptWhole) {
+    RecordBuilder record;
+    record.Row(2, "x").Row(5, " ").Row(39, std::string("\x01z\x00", 3)).Row(40, "\x92");
+    EXPECT_EQ(InvoiceLine(record.Record()), std::string(";;;;;;;x;\x01z\x00;\xB3;", 15));
+}
+
+TEST_F(InvoiceLineTest, TakesTheSixTextsInTheirOrder) {
+    RecordBuilder record;
+    record.Text(4613, "6").Text(301, "5").Text(204, "4").Text(183, "3").Text(176, "2").Text(155, "1");
+    EXPECT_EQ(InvoiceLine(record.Record()), ";1;2;3;4;5;6;");
+}
+
+TEST_F(InvoiceLineTest, ConvertsMazoviaLettersButLeavesSeparatorsAndControlsAlone) {
+    RecordBuilder record;
+    record.Text(faktura::kNamePart1, "\x9C\xA2\x92\xA7").Text(155, "a;b\"c\r\nd");
+    EXPECT_EQ(InvoiceLine(record.Record()), "\xA3\xF3\xB3\xBF;a;b\"c\r\nd;;;;;;");
+}
+
+TEST(CustomerName, CutsTheNameAt80And120) {
+    const std::string a40(40, 'a');
+    const std::string b40(40, 'b');
+    const std::string c40(40, 'c');
+    const struct {
+        const char* name;
+        std::string part1, part2, part3, expected;
+    } cases[] = {
+        {"parts within their room", "Kowal", "ski", " Jan", "Kowalski Jan"},
+        {"three full parts", a40, b40, c40, a40 + b40 + c40},
+        {"empty parts", "", "", "X", "X"},
+        {"a long first part cuts part 2 at 80", std::string(70, 'L'), b40, c40,
+         std::string(70, 'L') + std::string(10, 'b') + c40},
+        {"80 already: nothing of part 2", std::string(80, 'L'), b40, c40,
+         std::string(80, 'L') + c40},
+        {"part 3 cut at 120", a40, std::string(60, 'b'), c40, a40 + std::string(40, 'b') + c40},
+        {"over 120 already: nothing more", std::string(130, 'L'), b40, c40,
+         std::string(130, 'L')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JoinCustomerName(c.part1, c.part2, c.part3), c.expected);
+    }
+}
+
+TEST_F(InvoiceLineTest, ALongNamePartRunsOnAndTheCutsStillHold) {
+    // Part 1 claims 100 bytes: it covers the slots of parts 2 and 3, whose
+    // length bytes are then its letters ('L' = 76).
+    RecordBuilder record;
+    record.Text(faktura::kNamePart1, std::string(100, 'L'));
+    EXPECT_EQ(CustomerName(record.Record()), std::string(118, 'L') + std::string(2, '\0'));
+}
+
+TEST_F(InvoiceLineTest, ALengthByteRunsOnIntoTheNextFieldsWhichAreStillReadThemselves) {
+    RecordBuilder record;
+    record.Text(176, "xy").Text(183, "zz");
+    record.Byte(155, 30);
+    const std::string text155 =
+        std::string(20, '\0') + "\x02xy" + std::string(4, '\0') + "\x02zz";
+    EXPECT_EQ(InvoiceLine(record.Record()), ";" + text155 + ";xy;zz;;;;");
+}
+
+TEST_F(InvoiceLineTest, ALengthByteIsCutAtTheEndOfTheRecord) {
+    RecordBuilder record;
+    record.Byte(4613, 255).Byte(kInvoiceRecordSize - 1, 'E');
+    std::string expected = ";;;;;;" + std::string(kInvoiceRecordSize - 4614 - 1, '\0') + "E;";
+    EXPECT_EQ(InvoiceLine(record.Record()), expected);
+
+    RecordBuilder lastRow;
+    lastRow.Byte(faktura::RowOffset(40), 255).Byte(kInvoiceRecordSize - 1, 'E');
+    const std::string line = InvoiceLine(lastRow.Record());
+    EXPECT_EQ(line.size(), 7 + (kInvoiceRecordSize - faktura::RowOffset(40) - 1) + 1);
+    EXPECT_EQ(line.substr(line.size() - 2), "E;");
+}
+
+TEST_F(InvoiceLineTest, ReadsTheDocumentDate) {
+    RecordBuilder record;
+    record.Date(5, 3, 2007);
+    EXPECT_EQ(PackedDate(record.Record()), 0x07D70305U);
+    EXPECT_EQ(InvoiceDateValue(record.Record()), 39146);
+    EXPECT_EQ(InvoiceDateValue(RecordBuilder().Record()), 0);
+    EXPECT_THROW_MSG(InvoiceDateValue(RecordBuilder().Date(100, 100, 2007).Record()),
+                     EConvertError, "'0-20' is not a valid integer value");
+}
+
+} // namespace
+} // namespace korvan

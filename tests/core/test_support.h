@@ -1,0 +1,68 @@
+#pragma once
+
+#include "invoice_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvan::test {
+
+// Builds invoice records field by field, at the offsets the reader uses.
+class RecordBuilder {
+public:
+    RecordBuilder& Date(unsigned day, unsigned month, unsigned year);
+    // A length-prefixed text; the length byte is the text's size.
+    RecordBuilder& Text(std::size_t offset, const std::string& text);
+    RecordBuilder& Byte(std::size_t offset, std::uint8_t value);
+    RecordBuilder& Row(std::size_t row, const std::string& text);
+
+    const TFaktura& Record() const { return record_; }
+    std::string Bytes() const;
+
+private:
+    TFaktura record_{};
+};
+
+std::string Concat(const std::vector<RecordBuilder>& records);
+
+// A fresh folder, removed with everything in it when the test ends.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& name, const std::string& bytes);
+std::string ReadFile(const std::string& name);
+bool Exists(const std::string& name);
+std::vector<std::string> FolderEntries(const std::string& folder);
+
+// Runs body in a forked child and returns its exit status (or 128 + signal).
+// With dropPrivileges, a child running as root first becomes "nobody", so
+// that file permissions hold for it as they do for an ordinary user.
+int RunInChild(const std::function<int()>& body, bool dropPrivileges = false);
+
+} // namespace korvan::test
+
+// Checks both the type and the message of an exception.
+#define EXPECT_THROW_MSG(statement, type, message)                                                \
+    do {                                                                                           \
+        try {                                                                                      \
+            statement;                                                                             \
+            ADD_FAILURE() << "expected " #type;                                                    \
+        } catch (const type& error) {                                                              \
+            EXPECT_EQ(std::string(error.what()), std::string(message));                            \
+        }                                                                                          \
+    } while (false)
