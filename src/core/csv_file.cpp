@@ -8,29 +8,22 @@
 
 namespace korvan {
 
-std::string CsvText(const std::vector<std::string>& lines) {
-    std::size_t size = 0;
-    for (const std::string& line : lines) {
-        size += line.size() + 2;
-    }
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
-void WriteCsvFile(const std::string& name, const std::vector<std::string>& lines) {
+void WriteCsvFile(const std::string& name, const std::vector<std::string_view>& lines) {
     std::optional<os::FileReplacement> file;
     try {
         file.emplace(name);
     } catch (const std::system_error&) {
         throw EFCreateError::CannotCreate(name);
     }
+    static constexpr std::string_view kLineEnd = "\r\n";
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * lines.size());
+    for (const std::string_view line : lines) {
+        pieces.push_back(line);
+        pieces.push_back(kLineEnd);
+    }
     try {
-        file->Write(CsvText(lines));
+        file->Write(pieces);
         file->Commit();
     } catch (const std::system_error&) {
         throw EWriteError();

@@ -5,12 +5,12 @@
 #include "errors.h"
 #include "invoice_file.h"
 #include "invoice_line.h"
+#include "kept_lines.h"
 #include "line_sort.h"
 #include "os_access.h"
 #include "polish_charsets.h"
 
 #include <optional>
-#include <vector>
 
 namespace korvan {
 
@@ -33,18 +33,19 @@ std::optional<DateRange> ReadRange(const std::string& fromText, const std::strin
     }
 }
 
-std::vector<std::string> KeptLines(const std::string& invoiceFileName, const DateRange& range) {
-    std::vector<std::string> lines;
+void ReadKeptLines(const std::string& invoiceFileName, const DateRange& range, TKeptLines& kept) {
     TInvoiceFile file = OpenInvoiceFile(invoiceFileName);
     TFaktura record;
+    std::string line;
     while (!InvoiceFileAtEnd(file)) {
         ReadInvoiceRecord(file, record);
         if (range.Keeps(InvoiceDateValue(record))) {
-            lines.push_back(InvoiceLine(record));
+            line.clear();
+            AppendInvoiceLine(line, record);
+            kept.Add(line);
         }
     }
     CloseInvoiceFile(file);
-    return lines;
 }
 
 } // namespace
@@ -64,11 +65,12 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
     if (os::IsSameFile(invoiceFileName, outputFileName)) {
         throw EFCreateError::IsInvoiceFile(outputFileName);
     }
-    std::vector<std::string> lines = KeptLines(invoiceFileName, *range);
+    TKeptLines kept;
+    ReadKeptLines(invoiceFileName, *range, kept);
     if (sort) {
-        SortLines(lines);
+        SortLines(kept.Lines());
     }
-    WriteCsvFile(outputFileName, lines);
+    WriteCsvFile(outputFileName, kept.Lines());
     return eoDone;
 }
 

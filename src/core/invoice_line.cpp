@@ -19,8 +19,8 @@ void AppendCut(std::string& name, std::string_view part, std::size_t room) {
 
 } // namespace
 
-void AppendField(std::string& line, const std::string& text) {
-    line += PolishToTarget(text);
+void AppendField(std::string& line, std::string_view text) {
+    AppendPolishToTarget(line, text);
     line += ';';
 }
 
@@ -45,17 +45,21 @@ bool IsBlankRow(std::string_view rowText) {
 
 std::string InvoiceLine(const TFaktura& record) {
     std::string line;
+    AppendInvoiceLine(line, record);
+    return line;
+}
+
+void AppendInvoiceLine(std::string& line, const TFaktura& record) {
     AppendField(line, CustomerName(record));
     for (const std::size_t offset : faktura::kTextFields) {
-        AppendField(line, std::string(LengthPrefixedText(record, offset)));
+        AppendField(line, LengthPrefixedText(record, offset));
     }
     for (std::size_t row = 1; row <= faktura::kRowCount; ++row) {
         const std::string_view text = LengthPrefixedText(record, faktura::RowOffset(row));
         if (!IsBlankRow(text)) {
-            AppendField(line, std::string(text));
+            AppendField(line, text);
         }
     }
-    return line;
 }
 
 TDateValue InvoiceDateValue(const TFaktura& record) {

@@ -9,7 +9,7 @@
 namespace korvan {
 
 // Appends the text, its Polish letters converted to the target code page, and ";".
-void AppendField(std::string& line, const std::string& text);
+void AppendField(std::string& line, std::string_view text);
 
 // Name parts 1-3 joined, part 2 cut to keep the name within 80 bytes and
 // part 3 within 120; a name already that long takes nothing more.
@@ -25,6 +25,8 @@ bool IsBlankRow(std::string_view rowText);
 // The CSV line of one record (without the line end): the customer name, six
 // texts and the non-blank rows, each followed by ";". Uses SourceCodePage.
 std::string InvoiceLine(const TFaktura& record);
+// The same, appended to line, so that one buffer can serve every record.
+void AppendInvoiceLine(std::string& line, const TFaktura& record);
 
 // The record's document date, rendered and read back as the range test sees it.
 // Throws EConvertError for a date whose rendering has a piece that is no integer.

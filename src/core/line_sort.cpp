@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace korvan {
@@ -33,22 +34,34 @@ QCollator UserCollator() {
 
 } // namespace
 
-void SortLines(std::vector<std::string>& lines) {
+// Lines compare from their first character, and most differ within the first
+// few, so comparing decoded lines directly beats building a sort key for all
+// of every line.
+void SortLines(std::vector<std::string_view>& lines) {
     const QCollator collator = UserCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(lines.size());
-    for (const std::string& line : lines) {
-        keys.push_back(collator.sortKey(DecodeWindows1250(line)));
+    // All lines decoded into one buffer: one allocation instead of one a line.
+    std::size_t total = 0;
+    for (const std::string_view line : lines) {
+        total += line.size();
+    }
+    const auto buffer = std::make_unique_for_overwrite<char16_t[]>(total);
+    std::vector<QStringView> decoded;
+    decoded.reserve(lines.size());
+    char16_t* next = buffer.get();
+    for (const std::string_view line : lines) {
+        DecodeWindows1250Into(line, next);
+        decoded.emplace_back(next, static_cast<qsizetype>(line.size()));
+        next += line.size();
     }
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
-        return keys[a].compare(keys[b]) < 0;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return collator.compare(decoded[a], decoded[b]) < 0;
     });
-    std::vector<std::string> sorted;
+    std::vector<std::string_view> sorted;
     sorted.reserve(lines.size());
     for (const std::size_t index : order) {
-        sorted.push_back(std::move(lines[index]));
+        sorted.push_back(lines[index]);
     }
     lines = std::move(sorted);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvan {
 
 // Sorts Windows-1250 lines case-insensitively by the collation of the user's
 // locale (Polish where the locale is C or unset). Equal lines all stay.
-void SortLines(std::vector<std::string>& lines);
+void SortLines(std::vector<std::string_view>& lines);
 
 } // namespace korvan

@@ -1,5 +1,6 @@
 #include "os_access.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -7,7 +8,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 namespace korvan::os {
@@ -231,16 +234,38 @@ void FileReplacement::Discard() noexcept {
     }
 }
 
-void FileReplacement::Write(std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd_, data.data(), data.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
+void FileReplacement::Write(std::span<const std::string_view> pieces) {
+    std::vector<iovec> batch;
+    while (!pieces.empty()) {
+        batch.clear();
+        const std::size_t batchSize = std::min<std::size_t>(pieces.size(), IOV_MAX);
+        for (const std::string_view piece : pieces.first(batchSize)) {
+            if (!piece.empty()) {
+                batch.push_back({const_cast<char*>(piece.data()), piece.size()});
+            }
         }
-        if (written <= 0) {
-            ThrowErrno(written < 0 ? errno : EIO, "write");
+        std::size_t first = 0;
+        while (first < batch.size()) {
+            const ssize_t written =
+                ::writev(fd_, batch.data() + first, static_cast<int>(batch.size() - first));
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                ThrowErrno(written < 0 ? errno : EIO, "write");
+            }
+            // Skip what went out; a piece written in part is resumed.
+            auto left = static_cast<std::size_t>(written);
+            while (first < batch.size() && left >= batch[first].iov_len) {
+                left -= batch[first].iov_len;
+                ++first;
+            }
+            if (first < batch.size()) {
+                batch[first].iov_base = static_cast<char*>(batch[first].iov_base) + left;
+                batch[first].iov_len -= left;
+            }
         }
-        data.remove_prefix(static_cast<std::size_t>(written));
+        pieces = pieces.subspan(batchSize);
     }
 }
 

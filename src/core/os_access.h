@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -65,7 +66,8 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    void Write(std::string_view data);
+    // The pieces one after the other, in as few calls as the OS allows.
+    void Write(std::span<const std::string_view> pieces);
     void Commit();
 
 private:

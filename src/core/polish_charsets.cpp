@@ -1,6 +1,7 @@
 #include "polish_charsets.h"
 
 #include <optional>
+#include <utility>
 
 namespace korvan {
 
@@ -45,9 +46,9 @@ constexpr std::uint8_t LetterAt(unsigned codePage, std::size_t position) {
 constexpr std::uint8_t kNoLetter = 0xFF;
 using LetterIndex = std::array<std::array<std::uint8_t, 256>, kCodePageCount>;
 
-// Byte -> letter position for every code page, so a conversion looks each byte
-// up once instead of scanning the row. The first position holding a byte wins,
-// so repeated bytes of the plain and overstrike rows map to their first letter.
+// Byte -> letter position for every code page. The first position holding a
+// byte wins, so repeated bytes of the plain and overstrike rows map to their
+// first letter.
 constexpr LetterIndex MakeLetterIndex() {
     LetterIndex index{};
     for (auto& row : index) {
@@ -63,6 +64,27 @@ constexpr LetterIndex MakeLetterIndex() {
 
 constexpr LetterIndex kLetterIndex = MakeLetterIndex();
 
+using ByteMap = std::array<std::uint8_t, 256>;
+
+// For every pair of code pages, the byte each byte becomes: the conversions
+// that keep the length are then one table look-up a byte.
+constexpr std::array<std::array<ByteMap, kCodePageCount>, kCodePageCount> MakeByteMaps() {
+    std::array<std::array<ByteMap, kCodePageCount>, kCodePageCount> maps{};
+    for (unsigned source = 0; source < kCodePageCount; ++source) {
+        for (unsigned target = 0; target < kCodePageCount; ++target) {
+            for (unsigned b = 0; b < 256; ++b) {
+                const std::uint8_t position = kLetterIndex[source][b];
+                maps[source][target][b] = position == kNoLetter
+                                              ? static_cast<std::uint8_t>(b)
+                                              : LetterAt(target, position);
+            }
+        }
+    }
+    return maps;
+}
+
+constexpr auto kByteMaps = MakeByteMaps();
+
 std::optional<std::size_t> FindLetter(unsigned codePage, std::uint8_t b) {
     const std::uint8_t position = kLetterIndex[codePage][b];
     if (position == kNoLetter) {
@@ -71,49 +93,52 @@ std::optional<std::size_t> FindLetter(unsigned codePage, std::uint8_t b) {
     return position;
 }
 
-std::string ToOverstrike(unsigned source, const std::string& text) {
-    std::string result;
-    result.reserve(text.size());
+void AppendOverstrike(std::string& out, unsigned source, std::string_view text) {
     for (const char c : text) {
         const auto position = FindLetter(source, static_cast<std::uint8_t>(c));
         if (!position) {
-            result += c;
+            out += c;
             continue;
         }
-        result += static_cast<char>(LetterAt(cpPlain, *position));
-        result += static_cast<char>(kBackspace);
-        result += static_cast<char>(LetterAt(cpOverstrike, *position));
+        out += static_cast<char>(LetterAt(cpPlain, *position));
+        out += static_cast<char>(kBackspace);
+        out += static_cast<char>(LetterAt(cpOverstrike, *position));
     }
-    return result;
+}
+
+void AppendConverted(std::string& out, unsigned target, std::string_view text) {
+    const unsigned source = SourceCodePage;
+    if (target == source || !IsKnownCodePage(source) || !IsKnownCodePage(target)) {
+        out.append(text);
+    } else if (target == cpOverstrike) {
+        AppendOverstrike(out, source, text);
+    } else {
+        const ByteMap& map = kByteMaps[source][target];
+        const std::size_t start = out.size();
+        out.resize(start + text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            out[start + i] = static_cast<char>(map[static_cast<std::uint8_t>(text[i])]);
+        }
+    }
 }
 
 } // namespace
 
 void ConvertPolish(std::uint8_t target, std::string& text) {
-    const unsigned source = SourceCodePage;
-    if (target == source) {
-        return;
-    }
-    if (!IsKnownCodePage(source) || !IsKnownCodePage(target)) {
-        return;
-    }
-    if (target == cpOverstrike) {
-        text = ToOverstrike(source, text);
-        return;
-    }
-    for (char& c : text) {
-        if (const auto position = FindLetter(source, static_cast<std::uint8_t>(c))) {
-            c = static_cast<char>(LetterAt(target, *position));
-        }
-    }
+    std::string converted;
+    converted.reserve(text.size());
+    AppendConverted(converted, target, text);
+    text = std::move(converted);
 }
 
-std::string PolishToTarget(const std::string& text) {
-    std::string copy = text;
-    if (!copy.empty()) {
-        ConvertPolish(static_cast<std::uint8_t>(TargetCodePage & 0xFFU), copy);
-    }
-    return copy;
+std::string PolishToTarget(std::string_view text) {
+    std::string converted;
+    AppendPolishToTarget(converted, text);
+    return converted;
+}
+
+void AppendPolishToTarget(std::string& out, std::string_view text) {
+    AppendConverted(out, TargetCodePage & 0xFFU, text);
 }
 
 } // namespace korvan

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korvan {
 
@@ -31,6 +32,9 @@ extern std::uint16_t TargetCodePage;
 void ConvertPolish(std::uint8_t target, std::string& text);
 
 // A copy of text converted from SourceCodePage to TargetCodePage.
-std::string PolishToTarget(const std::string& text);
+std::string PolishToTarget(std::string_view text);
+
+// Appends what PolishToTarget(text) returns, without the copy in between.
+void AppendPolishToTarget(std::string& out, std::string_view text);
 
 } // namespace korvan

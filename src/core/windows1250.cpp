@@ -31,13 +31,16 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
 
 } // namespace
 
-QString DecodeWindows1250(std::string_view text) {
-    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-    QChar* out = result.data();
+void DecodeWindows1250Into(std::string_view text, char16_t* out) {
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        *out++ = QChar(b < 0x80 ? char16_t{b} : kUpperHalf[b - 0x80]);
+        *out++ = b < 0x80 ? char16_t{b} : kUpperHalf[b - 0x80];
     }
+}
+
+QString DecodeWindows1250(std::string_view text) {
+    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    DecodeWindows1250Into(text, reinterpret_cast<char16_t*>(result.data()));
     return result;
 }
 

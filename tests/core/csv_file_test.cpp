@@ -25,10 +25,34 @@ mode_t ModeOf(const std::string& name) {
     return status.st_mode & 07777;
 }
 
-TEST(CsvText, EndsEveryLineWithCrLfAndAddsNothingElse) {
-    EXPECT_EQ(CsvText({}), "");
-    EXPECT_EQ(CsvText({";;;;;;;"}), ";;;;;;;\r\n");
-    EXPECT_EQ(CsvText({"a;", "", "b;"}), "a;\r\n\r\nb;\r\n");
+// Keeps the strings the views point into alive for the call.
+void Write(const std::string& name, const std::vector<std::string>& lines) {
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    WriteCsvFile(name, views);
+}
+
+TEST(WriteCsvFile, EndsEveryLineWithCrLfAndAddsNothingElse) {
+    TempDir dir;
+    const std::string name = dir.File("out.csv");
+    const struct {
+        std::vector<std::string> lines;
+        std::string bytes;
+    } cases[] = {
+        {{}, ""},
+        {{";;;;;;;"}, ";;;;;;;\r\n"},
+        {{"a;", "", "b;"}, "a;\r\n\r\nb;\r\n"},
+        {std::vector<std::string>(3000, "x;"), [] {
+             std::string all;
+             for (int i = 0; i < 3000; ++i) {
+                 all += "x;\r\n";
+             }
+             return all;
+         }()},
+    };
+    for (const auto& c : cases) {
+        Write(name, c.lines);
+        EXPECT_EQ(test::ReadFile(name), c.bytes);
+    }
 }
 
 TEST(WriteCsvFile, ReplacesAnExistingFileKeepingItsPermissions) {
@@ -36,7 +60,7 @@ TEST(WriteCsvFile, ReplacesAnExistingFileKeepingItsPermissions) {
     const std::string name = dir.File("out.csv");
     test::WriteFile(name, kOldBytes + kOldBytes);
     ::chmod(name.c_str(), 0640);
-    WriteCsvFile(name, {"x;"});
+    Write(name, {"x;"});
     EXPECT_EQ(test::ReadFile(name), "x;\r\n");
     EXPECT_EQ(ModeOf(name), 0640U);
     EXPECT_EQ(test::FolderEntries(dir.Path()).size(), 1U);
@@ -46,7 +70,7 @@ TEST(WriteCsvFile, CreatesANewFileWithTheUsualPermissions) {
     TempDir dir;
     const std::string name = dir.File("new.csv");
     const mode_t oldMask = ::umask(022);
-    WriteCsvFile(name, {});
+    Write(name, {});
     ::umask(oldMask);
     EXPECT_EQ(test::ReadFile(name), "");
     EXPECT_EQ(ModeOf(name), 0644U);
@@ -56,7 +80,7 @@ TEST(WriteCsvFile, WritesThroughASymbolicLink) {
     TempDir dir;
     test::WriteFile(dir.File("real.csv"), kOldBytes);
     ASSERT_EQ(::symlink("real.csv", dir.File("link.csv").c_str()), 0);
-    WriteCsvFile(dir.File("link.csv"), {"new;"});
+    Write(dir.File("link.csv"), {"new;"});
     EXPECT_EQ(test::ReadFile(dir.File("real.csv")), "new;\r\n");
     struct stat status {};
     ::lstat(dir.File("link.csv").c_str(), &status);
@@ -78,7 +102,7 @@ TEST(WriteCsvFile, RefusesATargetItCannotCreateBeforeWritingAnything) {
     };
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
-        EXPECT_THROW_MSG(WriteCsvFile(name, {"x;"}), EFCreateError, "Cannot create file " + name);
+        EXPECT_THROW_MSG(Write(name, {"x;"}), EFCreateError, "Cannot create file " + name);
     }
     EXPECT_EQ(test::ReadFile(dir.File("readonly.csv")), kOldBytes);
     EXPECT_EQ(test::FolderEntries(dir.Path()).size(), 3U);
@@ -94,9 +118,9 @@ TEST(WriteCsvFile, WritesInPlaceWhereTheFolderForbidsANewFile) {
     ::chmod(locked.c_str(), 0555);
     const int status = test::RunInChild(
         [&] {
-            WriteCsvFile(locked + "/out.csv", {"new;"});
+            Write(locked + "/out.csv", {"new;"});
             try {
-                WriteCsvFile(locked + "/other.csv", {"new;"});
+                Write(locked + "/other.csv", {"new;"});
             } catch (const EFCreateError&) {
                 return 0;
             }
@@ -121,7 +145,7 @@ TEST(WriteCsvFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
             const rlimit fileSize{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &fileSize);
             try {
-                WriteCsvFile(name, lines);
+                Write(name, lines);
             } catch (const EWriteError& error) {
                 return std::string(error.what()) == "Stream write error" ? 0 : 2;
             }

@@ -11,9 +11,10 @@
 namespace korvan {
 namespace {
 
-std::vector<std::string> Sorted(std::vector<std::string> lines) {
-    SortLines(lines);
-    return lines;
+std::vector<std::string> Sorted(const std::vector<std::string>& lines) {
+    std::vector<std::string_view> views(lines.begin(), lines.end());
+    SortLines(views);
+    return {views.begin(), views.end()};
 }
 
 // Lines are Windows-1250: B9 ą, B3 ł, A3 Ł, 9F ź, BF ż, AF Ż, F3 ó, 9C ś, 8C Ś.

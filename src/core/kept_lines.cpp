@@ -1,0 +1,26 @@
+#include "kept_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korvan {
+
+namespace {
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+}
+
+void TKeptLines::Add(std::string_view line) {
+    if (blockSize_ - blockUsed_ < line.size()) {
+        blockSize_ = std::max(kBlockSize, line.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    char* start = blocks_.empty() ? nullptr : blocks_.back().get() + blockUsed_;
+    if (!line.empty()) {
+        std::memcpy(start, line.data(), line.size());
+    }
+    blockUsed_ += line.size();
+    lines_.emplace_back(start, line.size());
+}
+
+} // namespace korvan

@@ -1,0 +1,144 @@
+// Runs korvan2csv-cli as a user or a script would and checks what it leaves.
+
+#include "synthetic_invoices.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace korvan {
+namespace {
+
+using test::TempDir;
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> argStrings{KORVAN_CLI_PATH};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argStrings) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    const std::string outName = dir.File("stdout.txt");
+    const std::string errName = dir.File("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return {-1, "", "spawn failed"};
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    CliResult result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                     test::ReadFile(outName), test::ReadFile(errName)};
+    ::unlink(outName.c_str());
+    ::unlink(errName.c_str());
+    return result;
+}
+
+TEST(Cli, ExitStatusAndMessagesForEveryOutcome) {
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT2007.REK");
+    const std::string csv = dir.File("out.csv");
+    test::RecordBuilder record;
+    record.Text(32, "Nowak").Date(5, 3, 2007);
+    test::WriteFile(invoices, record.Bytes());
+    const std::string usageStart = "Użycie: korvan2csv-cli [--sort] PLIK_FAKTUR";
+
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"done", {invoices, "01-01-1995", "31-12-2007", csv}, 0, "Koniec eksportu!\n", ""},
+        {"done, sorted", {"--sort", invoices, "01-01-1995", "31-12-2007", csv}, 0,
+         "Koniec eksportu!\n", ""},
+        {"done, sort last", {invoices, "01-01-1995", "31-12-2007", csv, "--sort"}, 0,
+         "Koniec eksportu!\n", ""},
+        {"bad range", {invoices, "01-01-1995", "  -  -    ", csv}, 2, "",
+         "Niewłaściwy zakres dat!\n"},
+        {"missing invoices", {dir.File("nic.rek"), "01-01-1995", "31-12-2007", csv}, 3, "",
+         "Taki plik faktur nie istnieje\n" + dir.File("nic.rek") + "\n"},
+        {"output cannot be created", {invoices, "01-01-1995", "31-12-2007", dir.File("x/y.csv")},
+         1, "", "Cannot create file " + dir.File("x/y.csv") + ".\n"},
+        {"output is the invoice file", {invoices, "01-01-1995", "31-12-2007", invoices}, 1, "",
+         "Plik wynikowy nie może być plikiem faktur: " + invoices + ".\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = RunCli(dir, c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(test::ReadFile(csv), "Nowak;;;;;;;\r\n");
+    EXPECT_EQ(test::ReadFile(invoices), record.Bytes());
+}
+
+TEST(Cli, HelpAndWrongUsage) {
+    TempDir dir;
+    const CliResult help = RunCli(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Użycie: korvan2csv-cli [--sort]", 0), 0U) << help.out;
+    EXPECT_EQ(help.err, "");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"a", "b", "c"}, {"a", "b", "c", "d", "e"}, {"a", "--sort", "b", "c", "d"}}) {
+        const CliResult wrong = RunCli(dir, args);
+        EXPECT_EQ(wrong.status, 64);
+        EXPECT_EQ(wrong.out, "");
+        EXPECT_EQ(wrong.err, help.out);
+    }
+}
+
+TEST(Cli, TurnsRandomRecordsIntoTheExpectedCsv) {
+    TempDir dir;
+    const std::string invoices = dir.File("random.rek");
+    const std::string csv = dir.File("random.csv");
+    const std::int64_t from = synthetic::DayNumber(2000, 1, 1);
+    const std::int64_t to = synthetic::DayNumber(2005, 6, 30);
+    for (const std::uint32_t seed : {1U, 2U, 3U}) {
+        SCOPED_TRACE(seed);
+        synthetic::InvoiceGenerator generator(seed);
+        std::string records;
+        std::string expected;
+        for (int i = 0; i < 300; ++i) {
+            const synthetic::Invoice invoice = generator.Next();
+            records.append(reinterpret_cast<const char*>(invoice.record.bytes.data()),
+                           invoice.record.bytes.size());
+            if (invoice.dayNumber == 0 || (from <= invoice.dayNumber && invoice.dayNumber <= to)) {
+                expected += invoice.expectedLine + "\r\n";
+            }
+        }
+        test::WriteFile(invoices, records + "trailing piece");
+        const CliResult result = RunCli(dir, {invoices, "01-01-2000", "30-06-2005", csv});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(test::ReadFile(csv), expected);
+    }
+}
+
+} // namespace
+} // namespace korvan

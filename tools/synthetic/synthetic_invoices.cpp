@@ -1,0 +1,143 @@
+#include "synthetic_invoices.h"
+
+#include <array>
+#include <chrono>
+#include <utility>
+
+namespace korvan::synthetic {
+
+namespace {
+
+// ą ć ę ł ń ó ś ż ź Ą Ć Ę Ł Ń Ó Ś Ż Ź: (Mazovia, Windows-1250).
+constexpr std::array<std::pair<char, char>, 18> kPolish = {{
+    {'\x86', '\xB9'}, {'\x8D', '\xE6'}, {'\x91', '\xEA'}, {'\x92', '\xB3'}, {'\xA4', '\xF1'},
+    {'\xA2', '\xF3'}, {'\x9E', '\x9C'}, {'\xA7', '\xBF'}, {'\xA6', '\x9F'}, {'\x8F', '\xA5'},
+    {'\x95', '\xC6'}, {'\x90', '\xCA'}, {'\x9C', '\xA3'}, {'\xA5', '\xD1'}, {'\xA3', '\xD3'},
+    {'\x98', '\x8C'}, {'\xA1', '\xAF'}, {'\xA0', '\x8F'},
+}};
+
+constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                    "    .,-/\"'()%&";
+
+void PutText(TFaktura& record, std::size_t offset, const std::string& text) {
+    record.bytes[offset] = static_cast<std::uint8_t>(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        record.bytes[offset + 1 + i] = static_cast<std::uint8_t>(text[i]);
+    }
+}
+
+} // namespace
+
+std::int64_t DayNumber(int year, unsigned month, unsigned day) {
+    using namespace std::chrono;
+    const sys_days date{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
+    const sys_days epoch{std::chrono::year{1899} / December / 30};
+    return (date - epoch).count();
+}
+
+std::size_t InvoiceGenerator::Below(std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
+}
+
+InvoiceGenerator::Text InvoiceGenerator::RandomText(std::size_t maxLength) {
+    std::size_t length = Below(maxLength + 1);
+    if (fill_ == Fill::Typical && Below(3) == 0) {
+        length = 0;
+    }
+    return TextOfLength(length);
+}
+
+std::size_t InvoiceGenerator::RowCount() {
+    if (fill_ == Fill::Dense) {
+        return Below(faktura::kRowCount + 1);
+    }
+    const std::size_t kind = Below(10);
+    if (kind < 6) {
+        return 1 + Below(4);
+    }
+    return kind < 9 ? 5 + Below(8) : 13 + Below(28);
+}
+
+InvoiceGenerator::Text InvoiceGenerator::TextOfLength(std::size_t length) {
+    Text text;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (Below(6) == 0) {
+            const auto& [mazovia, windows] = kPolish[Below(kPolish.size())];
+            text.mazovia += mazovia;
+            text.windows1250 += windows;
+        } else {
+            const char c = kPlain[Below(kPlain.size())];
+            text.mazovia += c;
+            text.windows1250 += c;
+        }
+    }
+    return text;
+}
+
+Invoice InvoiceGenerator::Next() {
+    Invoice invoice{};
+    TFaktura& record = invoice.record;
+    // Bytes the export never reads still hold something.
+    for (auto& b : record.bytes) {
+        b = static_cast<std::uint8_t>(Below(256));
+    }
+
+    if (Below(20) == 0) {
+        record.bytes[faktura::kDateDay] = 0;
+        record.bytes[faktura::kDateMonth] = 0;
+        record.bytes[faktura::kDateYear] = 0;
+        record.bytes[faktura::kDateYear + 1] = 0;
+        invoice.dayNumber = 0;
+    } else {
+        const int year = 1995 + static_cast<int>(Below(16));
+        const unsigned month = 1 + static_cast<unsigned>(Below(12));
+        const unsigned day = 1 + static_cast<unsigned>(Below(28));
+        record.bytes[faktura::kDateDay] = static_cast<std::uint8_t>(day);
+        record.bytes[faktura::kDateMonth] = static_cast<std::uint8_t>(month);
+        record.bytes[faktura::kDateYear] = static_cast<std::uint8_t>(year & 0xFF);
+        record.bytes[faktura::kDateYear + 1] = static_cast<std::uint8_t>(year >> 8);
+        invoice.dayNumber = DayNumber(year, month, day);
+    }
+
+    std::string line;
+    for (const std::size_t offset : {faktura::kNamePart1, faktura::kNamePart2, faktura::kNamePart3}) {
+        const Text part = offset == faktura::kNamePart1 && fill_ == Fill::Typical
+                              ? TextOfLength(5 + Below(36))
+                              : RandomText(40);
+        PutText(record, offset, part.mazovia);
+        line += part.windows1250;
+    }
+    line += ';';
+
+    constexpr std::array<std::size_t, 6> kRooms = {20, 6, 20, 96, 107, 28};
+    for (std::size_t i = 0; i < faktura::kTextFields.size(); ++i) {
+        const Text text = RandomText(kRooms[i]);
+        PutText(record, faktura::kTextFields[i], text.mazovia);
+        line += text.windows1250 + ';';
+    }
+
+    const std::size_t filledRows = RowCount();
+    for (std::size_t row = 1; row <= faktura::kRowCount; ++row) {
+        const std::size_t room = row == faktura::kRowCount ? 69 : 105;
+        const std::size_t offset = faktura::RowOffset(row);
+        if (row > filledRows || Below(5) == 0) {
+            // Blank: empty, or blanks and control bytes only.
+            const std::size_t blanks = Below(4);
+            PutText(record, offset, std::string(blanks, Below(2) == 0 ? ' ' : '\x01'));
+            continue;
+        }
+        Text text = fill_ == Fill::Dense ? RandomText(room - 2) : TextOfLength(5 + Below(56));
+        text.mazovia = "x" + text.mazovia;
+        text.windows1250 = "x" + text.windows1250;
+        if (Below(4) == 0) {
+            text.mazovia = " " + text.mazovia;
+            text.windows1250 = " " + text.windows1250;
+        }
+        PutText(record, offset, text.mazovia);
+        line += text.windows1250 + ';';
+    }
+    invoice.expectedLine = std::move(line);
+    return invoice;
+}
+
+} // namespace korvan::synthetic

@@ -1,0 +1,48 @@
+#pragma once
+
+// Random but realistic invoice records, each with the CSV line it must give,
+// worked out from what was put into the record rather than by reading it back.
+
+#include "invoice_record.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace korvan::synthetic {
+
+struct Invoice {
+    TFaktura record;
+    std::string expectedLine; // without CR LF
+    std::int64_t dayNumber;   // days since 30 December 1899; 0 for no date
+};
+
+// Typical: names, texts and a handful of rows as small businesses write them.
+// Dense: every field filled to a random length within its room, up to 40 rows.
+enum class Fill { Typical, Dense };
+
+class InvoiceGenerator {
+public:
+    explicit InvoiceGenerator(std::uint32_t seed, Fill fill = Fill::Dense)
+        : random_(seed), fill_(fill) {}
+    Invoice Next();
+
+private:
+    // A Mazovia text and its Windows-1250 rendering.
+    struct Text {
+        std::string mazovia;
+        std::string windows1250;
+    };
+    Text RandomText(std::size_t maxLength);
+    Text TextOfLength(std::size_t length);
+    std::size_t Below(std::size_t bound);
+    std::size_t RowCount();
+
+    std::mt19937 random_;
+    Fill fill_;
+};
+
+// The day number of a calendar date, 30 December 1899 being 0.
+std::int64_t DayNumber(int year, unsigned month, unsigned day);
+
+} // namespace korvan::synthetic
