@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     const double floor = MedianSeconds([&] { Floor(invoices, csvBytes, floorCsv); });
     const double unsorted =
         MedianSeconds([&] { korvan::ExportRun(invoices, kFrom, kTo, csv, false); });
-    const double sorted = MedianSeconds([&] { korvan::ExportRun(invoices, kFrom, kTo, csv, true); });
+    const double sorted =
+        MedianSeconds([&] { korvan::ExportRun(invoices, kFrom, kTo, csv, true); });
     const long peakUnsorted = PeakBytesOfCli(cli, {invoices, kFrom, kTo, csv});
     const long peakSorted = PeakBytesOfCli(cli, {"--sort", invoices, kFrom, kTo, csv});
 
@@ -170,14 +171,15 @@ int main(int argc, char** argv) {
     std::printf("%s invoices: ", fill == korvan::synthetic::Fill::Dense ? "dense" : "typical");
     std::printf("records %u, invoice file %.1f MB, CSV %.1f MB, median of %d runs\n", records,
                 inputMb, csvMb, kRepetitions);
-    std::printf("floor     %8.1f ms  %9.0f records/s  %7.1f MB/s\n", floor * 1e3,
-                records / floor, inputMb / floor);
+    std::printf("floor     %8.1f ms  %9.0f records/s  %7.1f MB/s\n", floor * 1e3, records / floor,
+                inputMb / floor);
     std::printf("unsorted  %8.1f ms  %9.0f records/s  %7.1f MB/s  %.2fx floor (target <= 2)\n",
                 unsorted * 1e3, records / unsorted, inputMb / unsorted, unsorted / floor);
     std::printf("sorted    %8.1f ms  %9.0f records/s  %7.1f MB/s  %.2fx unsorted (target <= 1.5)\n",
                 sorted * 1e3, records / sorted, inputMb / sorted, sorted / unsorted);
-    std::printf("peak memory unsorted %.1f MB (target < %.1f MB), sorted %.1f MB (target < %.1f MB)\n",
-                peakUnsorted / 1e6, budgetUnsorted, peakSorted / 1e6, budgetSorted);
+    std::printf(
+        "peak memory unsorted %.1f MB (target < %.1f MB), sorted %.1f MB (target < %.1f MB)\n",
+        peakUnsorted / 1e6, budgetUnsorted, peakSorted / 1e6, budgetSorted);
 
     for (const std::string& name : {invoices, csv, floorCsv}) {
         ::unlink(name.c_str());

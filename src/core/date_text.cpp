@@ -18,7 +18,9 @@ std::string TwoDigitsAtLeast(unsigned value) {
     return text;
 }
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexDigitValue(char c) {
     if (IsDecimalDigit(c)) {

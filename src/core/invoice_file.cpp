@@ -24,7 +24,9 @@ TInvoiceFile::TInvoiceFile(const std::string& name) {
     }
 }
 
-TInvoiceFile OpenInvoiceFile(const std::string& name) { return TInvoiceFile(name); }
+TInvoiceFile OpenInvoiceFile(const std::string& name) {
+    return TInvoiceFile(name);
+}
 
 bool InvoiceFileAtEnd(TInvoiceFile& file) {
     try {

@@ -9,7 +9,8 @@ std::string_view LengthPrefixedText(const TFaktura& record, std::size_t offset) 
         return {};
     }
     const std::size_t start = offset + 1;
-    const std::size_t length = std::min<std::size_t>(record.bytes[offset], kInvoiceRecordSize - start);
+    const std::size_t length =
+        std::min<std::size_t>(record.bytes[offset], kInvoiceRecordSize - start);
     return {reinterpret_cast<const char*>(record.bytes.data()) + start, length};
 }
 

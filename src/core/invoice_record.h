@@ -32,7 +32,9 @@ inline constexpr std::size_t kFirstRow = 409;
 inline constexpr std::size_t kRowStride = 106;
 
 // Row 1 to kRowCount.
-constexpr std::size_t RowOffset(std::size_t row) { return kFirstRow + kRowStride * (row - 1); }
+constexpr std::size_t RowOffset(std::size_t row) {
+    return kFirstRow + kRowStride * (row - 1);
+}
 } // namespace faktura
 
 // The length-prefixed text at offset. A length byte that reaches past the end

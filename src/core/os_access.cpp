@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <system_error>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace korvan::os {
 
@@ -21,7 +21,9 @@ namespace {
     throw std::system_error(error, std::generic_category(), what);
 }
 
-[[noreturn]] void ThrowLastError(const char* what) { ThrowErrno(errno, what); }
+[[noreturn]] void ThrowLastError(const char* what) {
+    ThrowErrno(errno, what);
+}
 
 int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
     int fd = -1;
@@ -221,7 +223,9 @@ FileReplacement::FileReplacement(const std::string& target) : target_(ResolvedPa
     }
 }
 
-FileReplacement::~FileReplacement() { Discard(); }
+FileReplacement::~FileReplacement() {
+    Discard();
+}
 
 void FileReplacement::Discard() noexcept {
     if (fd_ >= 0) {

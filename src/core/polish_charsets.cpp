@@ -37,7 +37,9 @@ namespace {
 
 constexpr std::uint8_t kBackspace = 0x08;
 
-bool IsKnownCodePage(unsigned codePage) { return codePage < kCodePageCount; }
+bool IsKnownCodePage(unsigned codePage) {
+    return codePage < kCodePageCount;
+}
 
 constexpr std::uint8_t LetterAt(unsigned codePage, std::size_t position) {
     return kPolishLetters[codePage * (1 + kPolishLetterCount) + 1 + position];
@@ -74,9 +76,8 @@ constexpr std::array<std::array<ByteMap, kCodePageCount>, kCodePageCount> MakeBy
         for (unsigned target = 0; target < kCodePageCount; ++target) {
             for (unsigned b = 0; b < 256; ++b) {
                 const std::uint8_t position = kLetterIndex[source][b];
-                maps[source][target][b] = position == kNoLetter
-                                              ? static_cast<std::uint8_t>(b)
-                                              : LetterAt(target, position);
+                maps[source][target][b] = position == kNoLetter ? static_cast<std::uint8_t>(b)
+                                                                : LetterAt(target, position);
             }
         }
     }

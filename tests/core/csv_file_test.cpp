@@ -41,7 +41,8 @@ TEST(WriteCsvFile, EndsEveryLineWithCrLfAndAddsNothingElse) {
         {{}, ""},
         {{";;;;;;;"}, ";;;;;;;\r\n"},
         {{"a;", "", "b;"}, "a;\r\n\r\nb;\r\n"},
-        {std::vector<std::string>(3000, "x;"), [] {
+        {std::vector<std::string>(3000, "x;"),
+         [] {
              std::string all;
              for (int i = 0; i < 3000; ++i) {
                  all += "x;\r\n";

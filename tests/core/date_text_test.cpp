@@ -19,11 +19,10 @@ TEST(PackedDateToText, RendersDayAndMonthWithTwoDigitsAtLeastAndTheYearAsItIs) {
         std::uint32_t packed;
         const char* text;
     } cases[] = {
-        {Packed(5, 3, 2007), "05-03-2007"},   {Packed(5, 3, 95), "05-03-95"},
-        {Packed(0, 3, 2007), "00-03-2007"},   {0, "00-00-0"},
-        {Packed(5, 3, 20070), "05-03-20070"}, {Packed(123, 3, 2007), "123-03-2007"},
-        {Packed(123, 123, 2007), "123-123-2007"},
-        {Packed(255, 255, 65535), "255-255-65535"},
+        {Packed(5, 3, 2007), "05-03-2007"},       {Packed(5, 3, 95), "05-03-95"},
+        {Packed(0, 3, 2007), "00-03-2007"},       {0, "00-00-0"},
+        {Packed(5, 3, 20070), "05-03-20070"},     {Packed(123, 3, 2007), "123-03-2007"},
+        {Packed(123, 123, 2007), "123-123-2007"}, {Packed(255, 255, 65535), "255-255-65535"},
         {Packed(31, 12, 9999), "31-12-9999"},
     };
     for (const auto& c : cases) {
@@ -33,8 +32,8 @@ TEST(PackedDateToText, RendersDayAndMonthWithTwoDigitsAtLeastAndTheYearAsItIs) {
 
 struct ReadCase {
     std::string text;
-    std::optional<TDateValue> value;  // nullopt: conversion error
-    std::string failingPiece;         // the piece the error names
+    std::optional<TDateValue> value; // nullopt: conversion error
+    std::string failingPiece;        // the piece the error names
 };
 
 TEST(DateTextToDate, ReadsFixedPositionsAndJudgesTheCalendar) {
@@ -59,11 +58,11 @@ TEST(DateTextToDate, ReadsFixedPositionsAndJudgesTheCalendar) {
         {"00-01-2007", 0, ""},
         {"01-13-2007", 0, ""},
         {"01-01-0000", 0, ""},
-        {"123-03-2007", 0, ""},  // pieces -200, -0 and 12
-        {"+5-+3-+2007", -620847, ""},  // 5 March 200: only "+200" of the year is read
+        {"123-03-2007", 0, ""},       // pieces -200, -0 and 12
+        {"+5-+3-+2007", -620847, ""}, // 5 March 200: only "+200" of the year is read
         {"05-03-$7D7", 39146, ""},
         {"05-03-x7d7", 39146, ""},
-        {"05-03-0X7D", -648240, ""},   // 5 March 125
+        {"05-03-0X7D", -648240, ""}, // 5 March 125
         {"01-01-  -1", 0, ""},
         {"", std::nullopt, ""},
         {"01-01-", std::nullopt, ""},

@@ -65,9 +65,9 @@ std::string FirstFields(const std::string& csv) {
 
 TEST_F(ExportRunTest, KeepsTheDatesWithinTheRangeBoundsIncludedAndThoseThatReadAsZero) {
     const std::vector<RecordBuilder> records{
-        Named("before", 4, 3, 2007), Named("from", 5, 3, 2007),    Named("to", 10, 3, 2007),
-        Named("after", 11, 3, 2007), Named("zero bytes", 0, 0, 0), Named("no day", 0, 3, 2007),
-        Named("day 0", 30, 12, 1899), Named("year 95", 5, 3, 95),  Named("wide", 5, 3, 20070),
+        Named("before", 4, 3, 2007),  Named("from", 5, 3, 2007),    Named("to", 10, 3, 2007),
+        Named("after", 11, 3, 2007),  Named("zero bytes", 0, 0, 0), Named("no day", 0, 3, 2007),
+        Named("day 0", 30, 12, 1899), Named("year 95", 5, 3, 95),   Named("wide", 5, 3, 20070),
     };
     const struct {
         const char* from;
@@ -117,8 +117,7 @@ TEST_F(ExportRunTest, UnreadableRangesAndMissingFilesAreOutcomesThatTouchNothing
         {"missing invoice file", dir_.File("missing"), "01-01-1995", "31-12-2099",
          eoInvoiceFileMissing},
         {"empty invoice file name", "", "01-01-1995", "31-12-2099", eoInvoiceFileMissing},
-        {"a folder as invoice file", dir_.Path(), "01-01-1995", "31-12-2099",
-         eoInvoiceFileMissing},
+        {"a folder as invoice file", dir_.Path(), "01-01-1995", "31-12-2099", eoInvoiceFileMissing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,10 +163,15 @@ TEST_F(ExportRunTest, RefusesToWriteOverTheInvoiceFileHoweverItIsNamed) {
 
 TEST_F(ExportRunTest, SortsCaseInsensitivelyOnTheWholeLineAndKeepsEqualLines) {
     std::vector<RecordBuilder> records{
-        Named("\x9C" "ukasz", 1, 1, 2000), // Łukasz
-        Named("abcd", 1, 1, 2000),         Named("ABC", 1, 1, 2000),
-        Named("Lech", 1, 1, 2000),         Named("abc", 1, 1, 2000),
-        Named("Zenon", 1, 1, 2000),        Named("Lech", 1, 1, 2000),
+        Named("\x9C"
+              "ukasz",
+              1, 1, 2000), // Łukasz
+        Named("abcd", 1, 1, 2000),
+        Named("ABC", 1, 1, 2000),
+        Named("Lech", 1, 1, 2000),
+        Named("abc", 1, 1, 2000),
+        Named("Zenon", 1, 1, 2000),
+        Named("Lech", 1, 1, 2000),
     };
     records[4].Text(155, "2");
     records[2].Text(155, "1");

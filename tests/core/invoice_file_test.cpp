@@ -47,7 +47,8 @@ TEST(InvoiceFile, ReadsEveryWholeRecordAndNeverATrailingPiece) {
         {"three records", Records(3), {1, 2, 3}},
         {"three records and a piece", Records(3) + std::string(100, 'x'), {1, 2, 3}},
         {"three records and a piece one byte short",
-         Records(3) + std::string(kInvoiceRecordSize - 1, 'x'), {1, 2, 3}},
+         Records(3) + std::string(kInvoiceRecordSize - 1, 'x'),
+         {1, 2, 3}},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -150,10 +151,14 @@ TEST(EInOutError, MessagesFollowTheTable) {
         int code;
         const char* message;
     } cases[] = {
-        {2, "File not found"},          {3, "Invalid filename"},
-        {4, "Too many open files"},     {5, "File access denied"},
-        {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"}, {13, "I/O error 13"},
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {13, "I/O error 13"},
         {0, "I/O error 0"},
     };
     for (const auto& c : cases) {

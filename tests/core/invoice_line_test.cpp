@@ -46,7 +46,8 @@ TEST_F(InvoiceLineTest, EveryRowIsExaminedAndKeptWhole) {
 
 TEST_F(InvoiceLineTest, TakesTheSixTextsInTheirOrder) {
     RecordBuilder record;
-    record.Text(4613, "6").Text(301, "5").Text(204, "4").Text(183, "3").Text(176, "2").Text(155, "1");
+    record.Text(4613, "6").Text(301, "5").Text(204, "4").Text(183, "3").Text(176, "2").Text(155,
+                                                                                            "1");
     EXPECT_EQ(InvoiceLine(record.Record()), ";1;2;3;4;5;6;");
 }
 
@@ -72,8 +73,7 @@ TEST(CustomerName, CutsTheNameAt80And120) {
         {"80 already: nothing of part 2", std::string(80, 'L'), b40, c40,
          std::string(80, 'L') + c40},
         {"part 3 cut at 120", a40, std::string(60, 'b'), c40, a40 + std::string(40, 'b') + c40},
-        {"over 120 already: nothing more", std::string(130, 'L'), b40, c40,
-         std::string(130, 'L')},
+        {"over 120 already: nothing more", std::string(130, 'L'), b40, c40, std::string(130, 'L')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,8 +93,7 @@ TEST_F(InvoiceLineTest, ALengthByteRunsOnIntoTheNextFieldsWhichAreStillReadThems
     RecordBuilder record;
     record.Text(176, "xy").Text(183, "zz");
     record.Byte(155, 30);
-    const std::string text155 =
-        std::string(20, '\0') + "\x02xy" + std::string(4, '\0') + "\x02zz";
+    const std::string text155 = std::string(20, '\0') + "\x02xy" + std::string(4, '\0') + "\x02zz";
     EXPECT_EQ(InvoiceLine(record.Record()), ";" + text155 + ";xy;zz;;;;");
 }
 
@@ -117,8 +116,8 @@ TEST_F(InvoiceLineTest, ReadsTheDocumentDate) {
     EXPECT_EQ(PackedDate(record.Record()), 0x07D70305U);
     EXPECT_EQ(InvoiceDateValue(record.Record()), 39146);
     EXPECT_EQ(InvoiceDateValue(RecordBuilder().Record()), 0);
-    EXPECT_THROW_MSG(InvoiceDateValue(RecordBuilder().Date(100, 100, 2007).Record()),
-                     EConvertError, "'0-20' is not a valid integer value");
+    EXPECT_THROW_MSG(InvoiceDateValue(RecordBuilder().Date(100, 100, 2007).Record()), EConvertError,
+                     "'0-20' is not a valid integer value");
 }
 
 } // namespace

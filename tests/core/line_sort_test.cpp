@@ -20,9 +20,32 @@ std::vector<std::string> Sorted(const std::vector<std::string>& lines) {
 // Lines are Windows-1250: B9 ą, B3 ł, A3 Ł, 9F ź, BF ż, AF Ż, F3 ó, 9C ś, 8C Ś.
 TEST(PolishOrder, PolishLettersFollowTheirBaseLetters) {
     const std::vector<std::string> expected = {
-        "ac;",      "\xB9" "b;", "b;",       "lz;",      "\xB3" "a;", "\xA3" "b;",
-        "m;",       "oz;",       "\xF3" "a;", "sz;",     "\x9C" "a;", "\x8C" "b;",
-        "t;",       "zz;",       "\x9F" "a;", "\xBF" "a;", "\xAF" "b;",
+        "ac;",
+        "\xB9"
+        "b;",
+        "b;",
+        "lz;",
+        "\xB3"
+        "a;",
+        "\xA3"
+        "b;",
+        "m;",
+        "oz;",
+        "\xF3"
+        "a;",
+        "sz;",
+        "\x9C"
+        "a;",
+        "\x8C"
+        "b;",
+        "t;",
+        "zz;",
+        "\x9F"
+        "a;",
+        "\xBF"
+        "a;",
+        "\xAF"
+        "b;",
     };
     std::vector<std::string> shuffled(expected.rbegin(), expected.rend());
     std::swap(shuffled[3], shuffled[11]);
@@ -58,7 +81,11 @@ TEST(PolishOrder, EmptyAndSingleListsStayAsTheyAre) {
 // Under an English collation ą is a variant of a, not a letter of its own:
 // the user's locale decides.
 TEST(EnglishOrder, FollowsTheUsersCollation) {
-    EXPECT_EQ(Sorted({"ac;", "\xB9" "b;"}), (std::vector<std::string>{"\xB9" "b;", "ac;"}));
+    EXPECT_EQ(Sorted({"ac;", "\xB9"
+                             "b;"}),
+              (std::vector<std::string>{"\xB9"
+                                        "b;",
+                                        "ac;"}));
 }
 
 } // namespace

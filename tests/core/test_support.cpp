@@ -61,7 +61,8 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    const std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    const std::string command =
+        "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
     [[maybe_unused]] const int status = std::system(command.c_str());
 }
 

@@ -57,7 +57,7 @@ int RunInChild(const std::function<int()>& body, bool dropPrivileges = false);
 } // namespace korvan::test
 
 // Checks both the type and the message of an exception.
-#define EXPECT_THROW_MSG(statement, type, message)                                                \
+#define EXPECT_THROW_MSG(statement, type, message)                                                 \
     do {                                                                                           \
         try {                                                                                      \
             statement;                                                                             \

@@ -10,10 +10,24 @@ namespace {
 
 // ą ć ę ł ń ó ś ż ź Ą Ć Ę Ł Ń Ó Ś Ż Ź: (Mazovia, Windows-1250).
 constexpr std::array<std::pair<char, char>, 18> kPolish = {{
-    {'\x86', '\xB9'}, {'\x8D', '\xE6'}, {'\x91', '\xEA'}, {'\x92', '\xB3'}, {'\xA4', '\xF1'},
-    {'\xA2', '\xF3'}, {'\x9E', '\x9C'}, {'\xA7', '\xBF'}, {'\xA6', '\x9F'}, {'\x8F', '\xA5'},
-    {'\x95', '\xC6'}, {'\x90', '\xCA'}, {'\x9C', '\xA3'}, {'\xA5', '\xD1'}, {'\xA3', '\xD3'},
-    {'\x98', '\x8C'}, {'\xA1', '\xAF'}, {'\xA0', '\x8F'},
+    {'\x86', '\xB9'},
+    {'\x8D', '\xE6'},
+    {'\x91', '\xEA'},
+    {'\x92', '\xB3'},
+    {'\xA4', '\xF1'},
+    {'\xA2', '\xF3'},
+    {'\x9E', '\x9C'},
+    {'\xA7', '\xBF'},
+    {'\xA6', '\x9F'},
+    {'\x8F', '\xA5'},
+    {'\x95', '\xC6'},
+    {'\x90', '\xCA'},
+    {'\x9C', '\xA3'},
+    {'\xA5', '\xD1'},
+    {'\xA3', '\xD3'},
+    {'\x98', '\x8C'},
+    {'\xA1', '\xAF'},
+    {'\xA0', '\x8F'},
 }};
 
 constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
@@ -30,7 +44,8 @@ void PutText(TFaktura& record, std::size_t offset, const std::string& text) {
 
 std::int64_t DayNumber(int year, unsigned month, unsigned day) {
     using namespace std::chrono;
-    const sys_days date{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
+    const sys_days date{std::chrono::year{year} / std::chrono::month{month} /
+                        std::chrono::day{day}};
     const sys_days epoch{std::chrono::year{1899} / December / 30};
     return (date - epoch).count();
 }
@@ -100,7 +115,8 @@ Invoice InvoiceGenerator::Next() {
     }
 
     std::string line;
-    for (const std::size_t offset : {faktura::kNamePart1, faktura::kNamePart2, faktura::kNamePart3}) {
+    for (const std::size_t offset :
+         {faktura::kNamePart1, faktura::kNamePart2, faktura::kNamePart3}) {
         const Text part = offset == faktura::kNamePart1 && fill_ == Fill::Typical
                               ? TextOfLength(5 + Below(36))
                               : RandomText(40);
