@@ -25,6 +25,11 @@ namespace {
     ThrowErrno(errno, what);
 }
 
+// The OS would read such a name only up to the NUL: another file.
+bool HasNul(const std::string& name) {
+    return name.find('\0') != std::string::npos;
+}
+
 int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
     int fd = -1;
     do {
@@ -91,14 +96,15 @@ std::string CollationLocaleName() {
 
 bool IsExistingFile(const std::string& name) {
     struct stat status {};
-    return !name.empty() && ::stat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    return !name.empty() && !HasNul(name) && ::stat(name.c_str(), &status) == 0 &&
+           !S_ISDIR(status.st_mode);
 }
 
 bool IsSameFile(const std::string& first, const std::string& second) {
     struct stat a {};
     struct stat b {};
-    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return !HasNul(first) && !HasNul(second) && ::stat(first.c_str(), &a) == 0 &&
+           ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int InOutErrorCode(int systemError) {
@@ -120,6 +126,9 @@ int InOutErrorCode(int systemError) {
 }
 
 SharedReadFile::SharedReadFile(const std::string& name) {
+    if (HasNul(name)) {
+        ThrowErrno(ENOENT, "open");
+    }
     // Non-blocking, so that a named pipe given by mistake cannot hang the open.
     fd_ = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
@@ -183,7 +192,7 @@ void SharedReadFile::Close() {
 }
 
 FileReplacement::FileReplacement(const std::string& target) : target_(ResolvedPath(target)) {
-    if (target.empty()) {
+    if (target.empty() || HasNul(target)) {
         ThrowErrno(ENOENT, "create");
     }
     struct stat status {};

@@ -138,10 +138,16 @@ TEST_F(ExportRunTest, ARecordDateThatCannotBeReadStopsTheRunAndLeavesTheCsv) {
 }
 
 TEST_F(ExportRunTest, ACsvThatCannotBeCreatedIsReportedWithItsName) {
-    const std::string missing = dir_.File("no such folder/out.csv");
     test::WriteFile(invoices_, Named("x", 1, 1, 2000).Bytes());
-    EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", missing, false),
-                     EFCreateError, "Cannot create file " + missing);
+    test::WriteFile(output_, kOldCsv);
+    // A NUL would make the OS write to the name before it: the old CSV here.
+    for (const std::string& name :
+         {dir_.File("no such folder/out.csv"), output_ + std::string(1, '\0') + ".bak"}) {
+        // The message, a C string, shows the name up to its NUL.
+        EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", name, false),
+                         EFCreateError, ("Cannot create file " + name).c_str());
+    }
+    EXPECT_EQ(Output(), kOldCsv);
 }
 
 TEST_F(ExportRunTest, RefusesToWriteOverTheInvoiceFileHoweverItIsNamed) {
