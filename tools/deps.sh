@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, where missing.
 set -euo pipefail
 
-packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev googletest libgtest-dev)
+# fonts-liberation: Liberation Sans Narrow, the stand-in for MS Sans Serif.
+packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace korvan::gui {
+
+// The title derived from the program file's name: no folder, cut at the first
+// ".", every character after the first in lower case ("EKSPORT.EXE" -> "Eksport").
+QString ApplicationTitle(const QString& programFile);
+
+// The title of the running program.
+QString ApplicationTitle();
+
+// Registers the pictures; the windows call it before they load any.
+void InitResources();
+
+// The program's icon, for both windows.
+QIcon ProgramIcon();
+
+// A modal box with one OK button, modal to the whole program. When it closes,
+// the window that was active is active again with its focus where it was.
+void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon);
+
+// The general error report: the error's message (with the full-stop rule)
+// under the application title, with the stop icon.
+void ReportError(const std::string& message);
+
+// Runs a handler and reports what escapes it. Qt's event loop must not see
+// exceptions, so every handler of the windows goes through here.
+template <typename Handler> void Guarded(Handler&& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ReportError(error.what());
+    } catch (...) {
+        ReportError("Unknown error");
+    }
+}
+
+// Catches, as a last resort, whatever a handler let through.
+class TApplication final : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace korvan::gui

@@ -1,0 +1,104 @@
+#include "filename_edit.h"
+
+#include "application.h"
+#include "field_file_name.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+
+namespace korvan::gui {
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QString kAllFilesFilter = QStringLiteral("All files (*.*)");
+#else
+// "*.*" would hide every file without a dot here.
+const QString kAllFilesFilter = QStringLiteral("All files (*)");
+#endif
+
+bool IsValidStartName(const QString& name) {
+    static const QString kForbidden = QStringLiteral("<>[]|\"");
+    return !name.isEmpty() &&
+           std::none_of(name.begin(), name.end(), [](QChar c) { return kForbidden.contains(c); });
+}
+
+qsizetype FolderPartLength(const QString& name) {
+#ifdef Q_OS_WIN
+    return std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u':')) + 1;
+#else
+    return name.lastIndexOf(u'/') + 1;
+#endif
+}
+
+} // namespace
+
+TFilenameEdit::TFilenameEdit(QWidget* parent) : QLineEdit(parent) {
+    setAcceptDrops(false);
+    InitResources();
+    QAction* browse = addAction(QIcon(QStringLiteral(":/open_folder.xpm")), TrailingPosition);
+    browse->setObjectName(QStringLiteral("browse"));
+    connect(browse, &QAction::triggered, this, [this] { Guarded([this] { Browse(); }); });
+}
+
+TFilenameEdit::~TFilenameEdit() = default;
+
+std::string TFilenameEdit::FileName() const {
+    return FieldFileName(QFile::encodeName(text()).toStdString());
+}
+
+QFileDialog& TFilenameEdit::Dialog() {
+    if (dialog_ == nullptr) {
+        dialog_ = new QFileDialog(window(), QStringLiteral("Browse"));
+        dialog_->setObjectName(QStringLiteral("browseDialog"));
+        dialog_->setNameFilter(kAllFilesFilter);
+        dialog_->setFileMode(QFileDialog::AnyFile);
+        dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog_->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog_->setWindowModality(Qt::ApplicationModal);
+    }
+    return *dialog_;
+}
+
+void TFilenameEdit::PrepareDialog() {
+    const QString start = QFile::decodeName(QByteArray::fromStdString(FileName()));
+    if (!IsValidStartName(start)) {
+        return;
+    }
+    const qsizetype folderLength = FolderPartLength(start);
+    const QString folder = start.left(folderLength);
+    if (folderLength > 0 && QFileInfo(folder).isDir()) {
+        Dialog().setDirectory(folder);
+    }
+    if (folderLength < start.size()) {
+        Dialog().selectFile(start);
+    }
+}
+
+void TFilenameEdit::Browse() {
+    PrepareDialog();
+    const bool confirmed = Dialog().exec() == QDialog::Accepted;
+    setFocus(Qt::OtherFocusReason);
+    if (!confirmed || Dialog().selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString chosen = QDir::toNativeSeparators(Dialog().selectedFiles().constFirst());
+    const bool quote = chosen.contains(u' ') && !chosen.startsWith(u'"');
+    setText(quote ? u'"' + chosen + u'"' : chosen);
+    Dialog().setDirectory(QFileInfo(chosen).absolutePath());
+}
+
+void TFilenameEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) {
+        event->accept();
+        Guarded([this] { Browse(); });
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace korvan::gui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QLineEdit>
+
+#include <memory>
+#include <string>
+
+class QFileDialog;
+
+namespace korvan::gui {
+
+// A text field for a file name with a browse button inside its frame (also
+// Alt+Down). What the export takes from it is FileName(), not the text.
+class TFilenameEdit final : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TFilenameEdit(QWidget* parent = nullptr);
+    ~TFilenameEdit() override;
+
+    // The file name the text yields, in the file-name encoding.
+    std::string FileName() const;
+
+    // The dialog the browse button opens; kept, so that it starts where it
+    // was last used.
+    QFileDialog& Dialog();
+
+public slots:
+    void Browse();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void PrepareDialog();
+
+    QFileDialog* dialog_ = nullptr;
+};
+
+} // namespace korvan::gui

@@ -1,0 +1,163 @@
+#include "main_window.h"
+
+#include "application.h"
+#include "date_text.h"
+#include "export_run.h"
+#include "ui_main_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStyle>
+
+namespace korvan::gui {
+
+namespace {
+
+// "MS Sans Serif" where it is installed, else the first installed font that
+// is no wider, so that every text fits the designed places at the same size.
+// Asking for it by name is not enough: fontconfig answers with a wider
+// substitute.
+QString DesignFontFamily() {
+    const QStringList installed = QFontDatabase::families();
+    for (const char* family : {"MS Sans Serif", "Liberation Sans Narrow", "Arial Narrow",
+                               "DejaVu Sans Condensed", "Liberation Sans"}) {
+        if (installed.contains(QLatin1String(family))) {
+            return QLatin1String(family);
+        }
+    }
+    return QFont().family();
+}
+
+QFont DesignFont(int pixelSize, bool bold = false) {
+    QFont font(DesignFontFamily());
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+constexpr int kFontPixels = 11;
+constexpr int kVersionFontPixels = 13;
+
+// Sets the busy pointer for as long as it lives.
+class BusyCursor final {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+std::string DateFieldBytes(const TMaskEdit& field) {
+    return field.Text().toLatin1().toStdString();
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+    InitResources();
+    ui_->setupUi(this);
+    setWindowIcon(ProgramIcon());
+    ApplyDesignFonts();
+    ui_->ed_2->setText(DefaultOutputFile());
+    ui_->ed_3->SetText(QStringLiteral("01-01-1995"));
+    ui_->ed_4->SetText(QStringLiteral("  -  -    "));
+
+    connect(ui_->btn_1, &QPushButton::clicked, this, [this] { Guarded([this] { btn_1Click(); }); });
+    connect(ui_->btn_2, &QPushButton::clicked, this, [this] { Guarded([this] { btn_2Click(); }); });
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             ui_->ed_1, ui_->ed_2, ui_->ed_3, ui_->ed_4, ui_->chk_1, ui_->btn_1, ui_->btn_2}) {
+        widget->installEventFilter(this);
+    }
+}
+
+TForm1::~TForm1() = default;
+
+QString TForm1::DefaultOutputFile() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("c:\\_eksport_CSV.CSV");
+#else
+    // A drive path means nothing here; the home folder is where a user looks.
+    return QDir::homePath() + QStringLiteral("/_eksport_CSV.CSV");
+#endif
+}
+
+void TForm1::ApplyDesignFonts() {
+    setFont(DesignFont(kFontPixels));
+    ui_->lbl_4->setFont(DesignFont(kVersionFontPixels, true));
+    // Labels size themselves to their text, so a substitute font never clips them.
+    for (QLabel* label : {ui_->lbl_1, ui_->lbl_2, ui_->lbl_3, ui_->Label1, ui_->lbl_4}) {
+        label->adjustSize();
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) {
+        return;
+    }
+    shown_ = true;
+    Guarded([this] { FormShow(); });
+}
+
+void TForm1::FormShow() {
+    ui_->ed_4->SetText(QString::fromLatin1(TodayText()));
+    ui_->mmo_1->setFocus(Qt::OtherFocusReason);
+}
+
+// Enter presses the export button in the fields and the check box, and a
+// focused button itself; Escape is left alone.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        button->click();
+    } else {
+        ui_->btn_2->click();
+    }
+    return true;
+}
+
+void TForm1::btn_1Click() {
+    if (helpWindow_ != nullptr) {
+        helpWindow_->setWindowModality(Qt::ApplicationModal);
+        helpWindow_->show();
+    }
+}
+
+void TForm1::btn_2Click() {
+    const std::string invoiceFile = ui_->ed_1->FileName();
+    TExportOutcome outcome = eoDone;
+    {
+        BusyCursor busy;
+        outcome = ExportRun(invoiceFile, DateFieldBytes(*ui_->ed_3), DateFieldBytes(*ui_->ed_4),
+                            ui_->ed_2->FileName(), ui_->chk_1->isChecked());
+    }
+    switch (outcome) {
+    case eoBadDateRange:
+        ShowMessageBox(QStringLiteral("Niewłaściwy zakres dat!"),
+                       QStringLiteral("Katastrofalny błąd"), QMessageBox::Critical);
+        break;
+    case eoInvoiceFileMissing:
+        // Qt breaks the line only at a line feed.
+        ShowMessageBox(QStringLiteral("Taki plik faktur nie istnieje\n") +
+                           QFile::decodeName(QByteArray::fromStdString(invoiceFile)),
+                       QStringLiteral("Katastrofalny błąd"), QMessageBox::Critical);
+        ui_->ed_1->setFocus(Qt::OtherFocusReason);
+        break;
+    case eoDone:
+        ShowMessageBox(QStringLiteral("Koniec eksportu!"), QStringLiteral("Informacja"),
+                       QMessageBox::Information);
+        break;
+    }
+}
+
+} // namespace korvan::gui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace korvan::gui {
+
+// A date field with the mask DD-MM-YYYY: digits only in the digit positions,
+// fixed dashes, "_" shown for an empty position. Its text is always the ten
+// characters shown, with a blank for every empty position.
+class TMaskEdit final : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TMaskEdit(QWidget* parent = nullptr);
+
+    // "01-01-1995", "  -  -    ", "12-  -    " ...
+    QString Text() const;
+    void SetText(const QString& text);
+
+signals:
+    // A refused key; the field also beeps.
+    void beeped();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Beep();
+
+    QString textAtFocus_;
+};
+
+} // namespace korvan::gui
