@@ -43,7 +43,27 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->text() == QStringLiteral("-")) {
+        JumpPastDash();
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+// A "-" typed in the day or month moves past the dash that follows them;
+// the year has none.
+void TMaskEdit::JumpPastDash() {
+    constexpr int kMonthStart = 3;
+    constexpr int kYearStart = 6;
+    const int position = cursorPosition();
+    if (position < kMonthStart) {
+        setCursorPosition(kMonthStart);
+    } else if (position < kYearStart) {
+        setCursorPosition(kYearStart);
+    } else {
+        Beep();
+    }
 }
 
 } // namespace korvan::gui

@@ -26,6 +26,7 @@ protected:
 
 private:
     void Beep();
+    void JumpPastDash();
 
     QString textAtFocus_;
 };
