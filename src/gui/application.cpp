@@ -3,8 +3,11 @@
 #include "error_report.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
 static void InitGuiResources() {
@@ -34,6 +37,32 @@ QString ApplicationTitle(const QString& programFile) {
     return name.left(1) + name.mid(1).toLower();
 }
 
+namespace {
+
+// "MS Sans Serif" where it is installed, else the first installed font that
+// is no wider, so that every text fits the designed places at the same size.
+// Asking for it by name is not enough: fontconfig answers with a wider
+// substitute.
+QString DesignFontFamily() {
+    const QStringList installed = QFontDatabase::families();
+    for (const char* family : {"MS Sans Serif", "Liberation Sans Narrow", "Arial Narrow",
+                               "DejaVu Sans Condensed", "Liberation Sans"}) {
+        if (installed.contains(QLatin1String(family))) {
+            return QLatin1String(family);
+        }
+    }
+    return QFont().family();
+}
+
+} // namespace
+
+QFont DesignFont(int pixelSize, bool bold) {
+    QFont font(DesignFontFamily());
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
 QString ApplicationTitle() {
     return ApplicationTitle(QCoreApplication::applicationFilePath());
 }
@@ -41,6 +70,13 @@ QString ApplicationTitle() {
 QIcon ProgramIcon() {
     InitResources();
     return QIcon(QStringLiteral(":/korvan2csv.xpm"));
+}
+
+void CentreOnScreen(QWidget& window) {
+    const QRect screen = window.screen()->availableGeometry();
+    const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                              window.frameGeometry().size(), screen);
+    window.move(std::max(centred.left(), screen.left()), std::max(centred.top(), screen.top()));
 }
 
 void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon) {

@@ -19,8 +19,17 @@ QString ApplicationTitle();
 // Registers the pictures; the windows call it before they load any.
 void InitResources();
 
+// The windows' designed fonts: "MS Sans Serif" 8 and 10 points.
+inline constexpr int kDesignFontPixels = 11;
+inline constexpr int kLargeDesignFontPixels = 13;
+QFont DesignFont(int pixelSize, bool bold = false);
+
 // The program's icon, for both windows.
 QIcon ProgramIcon();
+
+// Centres a shown window, frame included, on its screen, never with its
+// top-left corner off the screen.
+void CentreOnScreen(QWidget& window);
 
 // A modal box with one OK button, modal to the whole program. When it closes,
 // the window that was active is active again with its focus where it was.

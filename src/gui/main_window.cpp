@@ -3,11 +3,11 @@
 #include "application.h"
 #include "date_text.h"
 #include "export_run.h"
+#include "help_window.h"
 #include "ui_main_window.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
@@ -15,31 +15,6 @@
 namespace korvan::gui {
 
 namespace {
-
-// "MS Sans Serif" where it is installed, else the first installed font that
-// is no wider, so that every text fits the designed places at the same size.
-// Asking for it by name is not enough: fontconfig answers with a wider
-// substitute.
-QString DesignFontFamily() {
-    const QStringList installed = QFontDatabase::families();
-    for (const char* family : {"MS Sans Serif", "Liberation Sans Narrow", "Arial Narrow",
-                               "DejaVu Sans Condensed", "Liberation Sans"}) {
-        if (installed.contains(QLatin1String(family))) {
-            return QLatin1String(family);
-        }
-    }
-    return QFont().family();
-}
-
-QFont DesignFont(int pixelSize, bool bold = false) {
-    QFont font(DesignFontFamily());
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-constexpr int kFontPixels = 11;
-constexpr int kVersionFontPixels = 13;
 
 // Sets the busy pointer for as long as it lives.
 class BusyCursor final {
@@ -85,8 +60,8 @@ QString TForm1::DefaultOutputFile() {
 }
 
 void TForm1::ApplyDesignFonts() {
-    setFont(DesignFont(kFontPixels));
-    ui_->lbl_4->setFont(DesignFont(kVersionFontPixels, true));
+    setFont(DesignFont(kDesignFontPixels));
+    ui_->lbl_4->setFont(DesignFont(kLargeDesignFontPixels, true));
     // Labels size themselves to their text, so a substitute font never clips them.
     for (QLabel* label : {ui_->lbl_1, ui_->lbl_2, ui_->lbl_3, ui_->Label1, ui_->lbl_4}) {
         label->adjustSize();
@@ -99,6 +74,9 @@ void TForm1::showEvent(QShowEvent* event) {
         return;
     }
     shown_ = true;
+    if (windowState() == Qt::WindowNoState) {
+        CentreOnScreen(*this);
+    }
     Guarded([this] { FormShow(); });
 }
 
@@ -128,8 +106,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::btn_1Click() {
     if (helpWindow_ != nullptr) {
-        helpWindow_->setWindowModality(Qt::ApplicationModal);
-        helpWindow_->show();
+        helpWindow_->ShowModal();
     }
 }
 

@@ -11,6 +11,7 @@ class TForm1;
 namespace korvan::gui {
 
 class TFilenameEdit;
+class TForm2;
 class TMaskEdit;
 
 // The main window: the four inputs of an export and the export button.
@@ -20,8 +21,8 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Called by "pomoc"; the help window is set by the program at start-up.
-    void SetHelpWindow(QWidget* helpWindow) { helpWindow_ = helpWindow; }
+    // Shown by "pomoc"; the program creates it at start-up.
+    void SetHelpWindow(TForm2* helpWindow) { helpWindow_ = helpWindow; }
 
     // The output file offered at start.
     static QString DefaultOutputFile();
@@ -40,7 +41,7 @@ private:
     void RunExport();
 
     std::unique_ptr<Ui::TForm1> ui_;
-    QWidget* helpWindow_ = nullptr;
+    TForm2* helpWindow_ = nullptr;
     bool shown_ = false;
 };
 

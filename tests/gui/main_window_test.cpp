@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,6 +46,7 @@ private slots:
     void cleanup();
 
     void startsWithTheDesignedDefaults();
+    void startsCentredAndFillsTheDateOnlyOnce();
     void controlsStandWhereTheDesignPutsThem_data();
     void controlsStandWhereTheDesignPutsThem();
     void tabOrderFollowsTheDesign();
@@ -120,6 +122,18 @@ void MainWindowTest::startsWithTheDesignedDefaults() {
     QVERIFY(!Child<QPushButton>("btn_2")->icon().isNull());
     QVERIFY(!form_->windowIcon().isNull());
     QVERIFY(Child<QLabel>("lbl_4")->font().bold());
+}
+
+void MainWindowTest::startsCentredAndFillsTheDateOnlyOnce() {
+    const QPoint centre = form_->frameGeometry().center();
+    const QPoint screenCentre = form_->screen()->availableGeometry().center();
+    QVERIFY((centre - screenCentre).manhattanLength() <= 2);
+
+    auto* to = Child<TMaskEdit>("ed_4");
+    to->SetText(QStringLiteral("31-12-2001"));
+    form_->hide();
+    ShowForm();
+    QCOMPARE(to->Text(), QStringLiteral("31-12-2001"));
 }
 
 void MainWindowTest::controlsStandWhereTheDesignPutsThem_data() {
