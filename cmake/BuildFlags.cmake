@@ -11,7 +11,12 @@ target_compile_options(korvan_build_flags INTERFACE -Wall -Wextra -Wpedantic)
 target_compile_definitions(korvan_build_flags INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
 
-if(KORVAN_SANITIZE)
+if(KORVAN_FUZZ)
+    # Coverage for libFuzzer in every library the targets link.
+    target_compile_options(korvan_build_flags INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+if(KORVAN_SANITIZE OR KORVAN_FUZZ)
     target_compile_options(korvan_build_flags INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(korvan_build_flags INTERFACE -fsanitize=address,undefined)

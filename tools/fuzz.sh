@@ -1,0 +1,55 @@
+#!/bin/bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and UBSan, and runs
+# each for a bounded time. A finding (a crash, a sanitizer report or a broken
+# property) fails the script and leaves the input in build-fuzz/findings/.
+#   tools/fuzz.sh [SECONDS_PER_TARGET]      (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+build=build-fuzz
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DKORVAN_FUZZ=ON -DKORVAN_BUILD_GUI=OFF \
+    -DKORVAN_BUILD_TESTS=OFF -DKORVAN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+
+# Seeds we make here, one small file each.
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds"/{fuzz_date_text,fuzz_polish,fuzz_field_file_name,fuzz_invoice_line} "$build/findings"
+i=0
+for text in '01-01-1995' '  -  -    ' '05-03-$7D7' '123-123-2007' '5-3-2007' '31-12-9999' \
+    '29-02-1900' ' 1- 1-0x7D'; do
+    printf '%s' "$text" >"$seeds/fuzz_date_text/$((i++))"
+done
+printf '\x05\x03\xd7\x07' >"$seeds/fuzz_date_text/packed"
+printf '\x01\x04\x86\x8d\x91\x92\xa4\xa2\x9e\xa7\xa6\x8f\x95\x90\x9c\xa5\xa3\x98\xa1\xa0' \
+    >"$seeds/fuzz_polish/mazovia"
+printf '\x01\x03G\xa2ra \x92' >"$seeds/fuzz_polish/overstrike"
+printf '\x00\x04zolc' >"$seeds/fuzz_polish/plain"
+printf '"/home/anna/moje dane/FAKT2007.REK" x' >"$seeds/fuzz_field_file_name/quoted"
+printf '  /home/anna/wyniki eksportu/faktury.csv \t' >"$seeds/fuzz_field_file_name/blank"
+record=$seeds/fuzz_invoice_line/record
+head -c 4642 /dev/zero >"$record"
+put() { printf "$2" | dd of="$record" bs=1 seek="$1" conv=notrunc status=none; }
+put 19 '\x05\x03\xd7\x07'
+put 32 '\x06Firma '
+put 73 '\x03ABC'
+put 155 '\x01a'
+put 183 '\x01b'
+put 409 '\x04x\x92\xa7 '
+put 621 '\x03 y '
+put 4613 '\x01c'
+
+status=0
+for target in fuzz_invoice_line fuzz_date_text fuzz_polish fuzz_field_file_name; do
+    corpus=$build/corpus/$target
+    mkdir -p "$corpus"
+    echo "== $target: $seconds s"
+    if ! "$build/tests/fuzz/$target" "$corpus" "$seeds/$target" -max_total_time="$seconds" \
+        -print_final_stats=1 -artifact_prefix="$build/findings/$target-" >"$build/$target.log" 2>&1; then
+        status=1
+        tail -40 "$build/$target.log"
+    fi
+    grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$target.log" || true
+done
+exit $status
