@@ -1,9 +1,14 @@
 #!/bin/bash
 # Installs the Debian packages the build and the tests need, where missing.
+#   tools/deps.sh        build and tests
+#   tools/deps.sh --ci   also the fuzzing and lint tools CI uses
 set -euo pipefail
 
 # fonts-liberation: Liberation Sans Narrow, the stand-in for MS Sans Serif.
 packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation)
+if [ "${1:-}" = "--ci" ]; then
+    packages+=(clang-14 libclang-rt-14-dev clang-tidy clang-format git)
+fi
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -128,9 +128,10 @@ TDateValue EncodeDate(std::int32_t year, std::int32_t month, std::int32_t day) {
     for (std::int32_t m = 1; m < month; ++m) {
         dayOfYear += MonthLength(year, m);
     }
+    // Whole days, counted with the Gregorian leap rule back to year 1.
     const std::int64_t i = year - 1;
-    return static_cast<TDateValue>(i * 365 + i / 4 - i / 100 + i / 400 + dayOfYear -
-                                   kDaysBefore1899_12_30);
+    const std::int64_t days = i * 365 + i / 4 - i / 100 + i / 400 + dayOfYear;
+    return static_cast<TDateValue>(days - kDaysBefore1899_12_30);
 }
 
 } // namespace

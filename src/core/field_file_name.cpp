@@ -52,7 +52,7 @@ std::string Trimmed(std::string_view text) {
 
 std::string FieldFileName(std::string_view text,
                           const std::function<bool(const std::string&)>& isExistingFile) {
-    const std::string whole(text);
+    std::string whole(text);
     if (isExistingFile(whole)) {
         return whole;
     }
