@@ -5,15 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace korvan {
 namespace {
@@ -27,26 +23,12 @@ struct CliResult {
 };
 
 CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argStrings{KORVAN_CLI_PATH};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argStrings) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
+    std::vector<std::string> argv{KORVAN_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
     const std::string outName = dir.File("stdout.txt");
     const std::string errName = dir.File("stderr.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid = test::Spawn(argv, outName, errName);
+    if (pid < 0) {
         return {-1, "", "spawn failed"};
     }
     int status = 0;

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <iostream>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,28 +18,15 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace korvan {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 pid_t StartCli(const std::vector<std::string>& args) {
-    std::vector<std::string> all{KORVAN_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    return pid;
+    std::vector<std::string> argv{KORVAN_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::Spawn(argv, "/dev/null", "/dev/null");
 }
 
 TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {

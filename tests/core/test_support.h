@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace korvan::test {
@@ -48,6 +49,11 @@ void WriteFile(const std::string& name, const std::string& bytes);
 std::string ReadFile(const std::string& name);
 bool Exists(const std::string& name);
 std::vector<std::string> FolderEntries(const std::string& folder);
+
+// Starts a program with its standard output and error sent to the named
+// files ("/dev/null" to drop them). Returns the child's pid, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& outName,
+            const std::string& errName);
 
 // Runs body in a forked child and returns its exit status (or 128 + signal).
 // With dropPrivileges, a child running as root first becomes "nobody", so
