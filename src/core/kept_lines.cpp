@@ -6,16 +6,18 @@
 namespace korvan {
 
 namespace {
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-}
+// A whole number of large pages.
+constexpr std::size_t kBlockSize = std::size_t{4} << 20;
+} // namespace
 
 void TKeptLines::Add(std::string_view line) {
     if (blockSize_ - blockUsed_ < line.size()) {
         blockSize_ = std::max(kBlockSize, line.size());
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+        blocks_.push_back(std::make_unique<os::LargeBuffer>(blockSize_));
         blockUsed_ = 0;
     }
-    char* start = blocks_.empty() ? nullptr : blocks_.back().get() + blockUsed_;
+    char* start =
+        blocks_.empty() ? nullptr : static_cast<char*>(blocks_.back()->Data()) + blockUsed_;
     if (!line.empty()) {
         std::memcpy(start, line.data(), line.size());
     }

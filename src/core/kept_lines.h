@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os_access.h"
+
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -18,7 +20,7 @@ public:
     std::vector<std::string_view>& Lines() { return lines_; }
 
 private:
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<std::unique_ptr<os::LargeBuffer>> blocks_;
     std::size_t blockSize_ = 0;
     std::size_t blockUsed_ = 0;
     std::vector<std::string_view> lines_;

@@ -7,7 +7,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <memory>
 #include <numeric>
 
 namespace korvan {
@@ -44,10 +43,10 @@ void SortLines(std::vector<std::string_view>& lines) {
     for (const std::string_view line : lines) {
         total += line.size();
     }
-    const auto buffer = std::make_unique_for_overwrite<char16_t[]>(total);
+    const os::LargeBuffer buffer(total * sizeof(char16_t));
     std::vector<QStringView> decoded;
     decoded.reserve(lines.size());
-    char16_t* next = buffer.get();
+    auto* next = static_cast<char16_t*>(buffer.Data());
     for (const std::string_view line : lines) {
         DecodeWindows1250Into(line, next);
         decoded.emplace_back(next, static_cast<qsizetype>(line.size()));

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <system_error>
@@ -123,6 +125,19 @@ int InOutErrorCode(int systemError) {
     default:
         return systemError;
     }
+}
+
+LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(std::max<std::size_t>(bytes, 1)) {
+    data_ = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data_ == MAP_FAILED) {
+        data_ = nullptr;
+        throw std::bad_alloc();
+    }
+    ::madvise(data_, bytes_, MADV_HUGEPAGE);
+}
+
+LargeBuffer::~LargeBuffer() {
+    ::munmap(data_, bytes_);
 }
 
 SharedReadFile::SharedReadFile(const std::string& name) {

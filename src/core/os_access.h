@@ -35,6 +35,23 @@ bool IsSameFile(const std::string& first, const std::string& second);
 // The code of the I/O error table for an OS error number.
 int InOutErrorCode(int systemError);
 
+// Zeroed memory for a large working buffer, asked of the OS in large pages
+// where it offers them: touching a buffer of tens of megabytes page by page
+// otherwise costs more than filling it.
+class LargeBuffer final {
+public:
+    explicit LargeBuffer(std::size_t bytes);
+    ~LargeBuffer();
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+    void* Data() const { return data_; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
 // A file opened for reading only, leaving others free to read and write it.
 class SharedReadFile final {
 public:
