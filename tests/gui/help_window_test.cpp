@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QtTest>
 
 using korvan::gui::TForm1;
@@ -29,6 +30,7 @@ private slots:
     void thePictureIsDecodedAtFullSize();
     void aDamagedJpegIsAnErrorNotACrash_data();
     void aDamagedJpegIsAnErrorNotACrash();
+    void closingTheMainWindowEndsTheProgram();
 
 private:
     QByteArray HelpJpeg() const;
@@ -189,6 +191,17 @@ void HelpWindowTest::aDamagedJpegIsAnErrorNotACrash() {
         QFAIL("decoded without an error");
     } catch (const korvan::gui::EJpegError& error) {
         QVERIFY(std::string(error.what()).size() > 20);
+    }
+}
+
+// Qt ends the event loop when its last visible window closes; the hidden help
+// window must not count as one.
+void HelpWindowTest::closingTheMainWindowEndsTheProgram() {
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    QVERIFY(form1_->testAttribute(Qt::WA_QuitOnClose));
+    QVERIFY(form1_->close());
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
     }
 }
 
