@@ -8,18 +8,27 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 
 namespace korvan::gui {
 
 namespace {
 
-#ifdef Q_OS_WIN
 const QString kAllFilesFilter = QStringLiteral("All files (*.*)");
+
+// On Windows "*.*" matches every file; elsewhere it would hide the files
+// without a dot, so the dialog's model is given the pattern "*" under the same
+// label.
+void ListEveryFile(QFileDialog& dialog) {
+#ifndef Q_OS_WIN
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+        model->setNameFilters({QStringLiteral("*")});
+    }
 #else
-// "*.*" would hide every file without a dot here.
-const QString kAllFilesFilter = QStringLiteral("All files (*)");
+    Q_UNUSED(dialog);
 #endif
+}
 
 bool IsValidStartName(const QString& name) {
     static const QString kForbidden = QStringLiteral("<>[]|\"");
@@ -56,6 +65,7 @@ QFileDialog& TFilenameEdit::Dialog() {
         dialog_ = new QFileDialog(window(), QStringLiteral("Browse"));
         dialog_->setObjectName(QStringLiteral("browseDialog"));
         dialog_->setNameFilter(kAllFilesFilter);
+        ListEveryFile(*dialog_);
         dialog_->setFileMode(QFileDialog::AnyFile);
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);
         dialog_->setOption(QFileDialog::DontConfirmOverwrite);

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,6 +67,7 @@ private slots:
     void fieldYieldsTheWholeTypedNameWithABlank();
     void browseCancelledKeepsTheTextAndFocusesTheField();
     void browseConfirmedQuotesAPathWithABlank();
+    void browseListsFilesWithoutADot();
 
 private:
     template <typename T> T* Child(const char* name) {
@@ -424,7 +426,7 @@ void MainWindowTest::browseCancelledKeepsTheTextAndFocusesTheField() {
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
     QCOMPARE(title, QStringLiteral("Browse"));
-    QCOMPARE(filters, QStringList{QStringLiteral("All files (*)")});
+    QCOMPARE(filters, QStringList{QStringLiteral("All files (*.*)")});
     QCOMPARE(directory, QDir(dir_->path()).absolutePath());
     QCOMPARE(field->text(), dir_->filePath(QStringLiteral("out.csv")));
     Reactivate(*form_);
@@ -454,6 +456,30 @@ void MainWindowTest::browseConfirmedQuotesAPathWithABlank() {
     QCOMPARE(Local(field->FileName()), chosen);
     // The next browse starts in the chosen file's folder.
     QCOMPARE(field->Dialog().directory().absolutePath(), QFileInfo(chosen).absolutePath());
+}
+
+void MainWindowTest::browseListsFilesWithoutADot() {
+    for (const char* name : {"FAKT2007.REK", "FAKTURY", "notatki.txt"}) {
+        korvan::test::WriteFile(
+            QFile::encodeName(dir_->filePath(QLatin1String(name))).toStdString(), "");
+    }
+    auto* field = Child<TFilenameEdit>("ed_1");
+    field->setText(dir_->filePath(QStringLiteral("FAKT2007.REK")));
+    QStringList listed;
+    korvan::test::CloseNextModal([&](QWidget* modal) {
+        auto* model = modal->findChild<QFileSystemModel*>();
+        QVERIFY(model != nullptr);
+        const QModelIndex folder = model->index(dir_->path());
+        QTRY_COMPARE(model->rowCount(folder), 3);
+        for (int row = 0; row < model->rowCount(folder); ++row) {
+            listed << model->index(row, 0, folder).data().toString();
+        }
+        static_cast<QDialog*>(modal)->reject();
+    });
+    field->findChild<QAction*>(QStringLiteral("browse"))->trigger();
+    listed.sort();
+    QCOMPARE(listed, (QStringList{QStringLiteral("FAKT2007.REK"), QStringLiteral("FAKTURY"),
+                                  QStringLiteral("notatki.txt")}));
 }
 
 int main(int argc, char** argv) {
