@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 bash tools/deps.sh
 cmake -S . -B build
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target korvan2csv korvan2csv-cli
 if [ -x build/korvan2csv ]; then
     exec build/korvan2csv "$@"
 fi
