@@ -7,6 +7,6 @@ bash tools/deps.sh
 cmake -S . -B build
 cmake --build build -j"$(nproc)" --target korvan2csv korvan2csv-cli
 if [ -x build/korvan2csv ]; then
-    exec build/korvan2csv "$@"
+    exec build/korvan2csv
 fi
 exec build/korvan2csv-cli --help
