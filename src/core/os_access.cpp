@@ -219,28 +219,42 @@ FileReplacement::FileReplacement(const std::string& target) : target_(ResolvedPa
         ThrowErrno(EACCES, "create");
     }
     // Devices and pipes are written, never replaced by a plain file.
-    if (!exists || S_ISREG(status.st_mode)) {
-        for (unsigned attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            temporary_ = TemporaryName(target_, attempt);
-            fd_ = OpenRetrying(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) {
-                break;
-            }
-        }
+    if (exists && !S_ISREG(status.st_mode)) {
+        OpenInPlace();
+        return;
     }
-    if (fd_ >= 0) {
+    const int createError = CreateTemporary();
+    if (createError == 0) {
         if (exists) {
             ::fchmod(fd_, status.st_mode & 07777);
         }
         return;
     }
-    const int createError = errno;
-    temporary_.clear();
     const bool folderForbidsNewFile =
         createError == EACCES || createError == EPERM || createError == ENAMETOOLONG;
-    if (!exists || (S_ISREG(status.st_mode) && !folderForbidsNewFile)) {
+    if (!exists || !folderForbidsNewFile) {
         ThrowErrno(createError, "create");
     }
+    OpenInPlace();
+}
+
+int FileReplacement::CreateTemporary() {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        temporary_ = TemporaryName(target_, attempt);
+        fd_ = OpenRetrying(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            return 0;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    const int error = errno;
+    temporary_.clear();
+    return error;
+}
+
+void FileReplacement::OpenInPlace() {
     fd_ = OpenRetrying(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) {
         ThrowLastError("create");

@@ -88,6 +88,9 @@ public:
     void Commit();
 
 private:
+    // 0, or the OS's error number when no temporary file could be made.
+    int CreateTemporary();
+    void OpenInPlace();
     void Discard() noexcept;
 
     std::string target_;
