@@ -3,8 +3,7 @@
 namespace korvan {
 
 namespace {
-// Codes the invoice file reader raises that are its own, not the OS's.
-constexpr int kReadBeyondEnd = 100;
+// The table's other codes of its own; they do not arise while reading.
 constexpr int kDiskFull = 101;
 constexpr int kInvalidNumericInput = 106;
 } // namespace
@@ -21,7 +20,7 @@ std::string EInOutError::MessageFor(int code) {
         return "Too many open files";
     case 5:
         return "File access denied";
-    case kReadBeyondEnd:
+    case kReadBeyondEndOfFile:
         return "Read beyond end of file";
     case kDiskFull:
         return "Disk full";

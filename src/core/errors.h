@@ -15,12 +15,16 @@ public:
 // A failure of the invoice data file, with the code of the I/O message table.
 class EInOutError final : public Exception {
 public:
+    // The reader's own code for a record that ended early; the others are the
+    // OS's error numbers.
+    static constexpr int kReadBeyondEndOfFile = 100;
+
     explicit EInOutError(int code);
     int code() const noexcept { return code_; }
 
+private:
     static std::string MessageFor(int code);
 
-private:
     int code_;
 };
 

@@ -8,8 +8,6 @@ namespace korvan {
 
 namespace {
 
-constexpr int kReadBeyondEndOfFile = 100;
-
 [[noreturn]] void ThrowInOutError(const std::system_error& error) {
     throw EInOutError(os::InOutErrorCode(error.code().value()));
 }
@@ -46,7 +44,7 @@ void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record) {
         ThrowInOutError(error);
     }
     if (got < record.bytes.size()) {
-        throw EInOutError(kReadBeyondEndOfFile);
+        throw EInOutError(EInOutError::kReadBeyondEndOfFile);
     }
 }
 

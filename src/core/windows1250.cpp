@@ -38,10 +38,4 @@ void DecodeWindows1250Into(std::string_view text, char16_t* out) {
     }
 }
 
-QString DecodeWindows1250(std::string_view text) {
-    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-    DecodeWindows1250Into(text, reinterpret_cast<char16_t*>(result.data()));
-    return result;
-}
-
 } // namespace korvan

@@ -25,7 +25,6 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     InitResources();
     ui_->setupUi(this);
     setWindowIcon(ProgramIcon());
-    setModal(true);
     setWindowModality(Qt::ApplicationModal);
     // A dialog would get a context-help button and a fixed frame; this is an
     // ordinary window that can be resized and minimised.
