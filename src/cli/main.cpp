@@ -3,6 +3,7 @@
 #include "error_report.h"
 #include "errors.h"
 #include "export_run.h"
+#include "platform/write_signals.h"
 
 #include <cstdio>
 #include <exception>
@@ -81,6 +82,7 @@ int Run(const Arguments& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    korvan::os::ReportFailedWritesAsErrors();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << kUsage;

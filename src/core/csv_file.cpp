@@ -1,17 +1,20 @@
 #include "csv_file.h"
 
 #include "errors.h"
-#include "os_access.h"
+#include "platform/file_replacement.h"
 
 #include <optional>
 #include <system_error>
 
 namespace korvan {
 
-void WriteCsvFile(const std::string& name, const std::vector<std::string_view>& lines) {
+void WriteCsvFile(const std::string& name, const std::vector<std::string_view>& lines,
+                  std::optional<os::FileIdentity> invoiceFile) {
     std::optional<os::FileReplacement> file;
     try {
-        file.emplace(name);
+        file.emplace(name, invoiceFile);
+    } catch (const os::ProtectedFileError&) {
+        throw EFCreateError::IsInvoiceFile(name);
     } catch (const std::system_error&) {
         throw EFCreateError::CannotCreate(name);
     }
@@ -25,6 +28,8 @@ void WriteCsvFile(const std::string& name, const std::vector<std::string_view>& 
     try {
         file->Write(pieces);
         file->Commit();
+    } catch (const os::ProtectedFileError&) {
+        throw EFCreateError::IsInvoiceFile(name);
     } catch (const std::system_error&) {
         throw EWriteError();
     }

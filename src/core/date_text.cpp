@@ -1,7 +1,7 @@
 #include "date_text.h"
 
 #include "errors.h"
-#include "os_access.h"
+#include "platform/clock.h"
 
 #include <array>
 #include <optional>

@@ -7,7 +7,7 @@
 #include "invoice_line.h"
 #include "kept_lines.h"
 #include "line_sort.h"
-#include "os_access.h"
+#include "platform/files.h"
 #include "polish_charsets.h"
 
 #include <optional>
@@ -33,8 +33,17 @@ std::optional<DateRange> ReadRange(const std::string& fromText, const std::strin
     }
 }
 
-void ReadKeptLines(const std::string& invoiceFileName, const DateRange& range, TKeptLines& kept) {
+// Returns the identity of the invoice file that was read.
+os::FileIdentity ReadKeptLines(const std::string& invoiceFileName,
+                               const std::string& outputFileName, const DateRange& range,
+                               TKeptLines& kept) {
     TInvoiceFile file = OpenInvoiceFile(invoiceFileName);
+    const os::FileIdentity invoiceFile = file.Identity();
+    // Replacing the output would destroy the invoices themselves. Refused here
+    // before the work, and again when the CSV is put in place.
+    if (os::IdentityOf(outputFileName) == invoiceFile) {
+        throw EFCreateError::IsInvoiceFile(outputFileName);
+    }
     TFaktura record;
     std::string line;
     while (!InvoiceFileAtEnd(file)) {
@@ -46,6 +55,7 @@ void ReadKeptLines(const std::string& invoiceFileName, const DateRange& range, T
         }
     }
     CloseInvoiceFile(file);
+    return invoiceFile;
 }
 
 } // namespace
@@ -61,16 +71,13 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
     if (!os::IsExistingFile(invoiceFileName)) {
         return eoInvoiceFileMissing;
     }
-    // Replacing the output would destroy the invoices themselves.
-    if (os::IsSameFile(invoiceFileName, outputFileName)) {
-        throw EFCreateError::IsInvoiceFile(outputFileName);
-    }
     TKeptLines kept;
-    ReadKeptLines(invoiceFileName, *range, kept);
+    const os::FileIdentity invoiceFile =
+        ReadKeptLines(invoiceFileName, outputFileName, *range, kept);
     if (sort) {
         SortLines(kept.Lines());
     }
-    WriteCsvFile(outputFileName, kept.Lines());
+    WriteCsvFile(outputFileName, kept.Lines(), invoiceFile);
     return eoDone;
 }
 

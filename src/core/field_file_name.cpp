@@ -1,6 +1,6 @@
 #include "field_file_name.h"
 
-#include "os_access.h"
+#include "platform/files.h"
 
 namespace korvan {
 

@@ -1,6 +1,7 @@
 #include "invoice_file.h"
 
 #include "errors.h"
+#include "platform/io_error_code.h"
 
 #include <system_error>
 
@@ -24,6 +25,14 @@ TInvoiceFile::TInvoiceFile(const std::string& name) {
 
 TInvoiceFile OpenInvoiceFile(const std::string& name) {
     return TInvoiceFile(name);
+}
+
+os::FileIdentity TInvoiceFile::Identity() const {
+    try {
+        return file_->Identity();
+    } catch (const std::system_error& error) {
+        ThrowInOutError(error);
+    }
 }
 
 bool InvoiceFileAtEnd(TInvoiceFile& file) {

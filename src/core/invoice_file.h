@@ -1,7 +1,7 @@
 #pragma once
 
 #include "invoice_record.h"
-#include "os_access.h"
+#include "platform/files.h"
 
 #include <optional>
 #include <string>
@@ -13,6 +13,9 @@ namespace korvan {
 class TInvoiceFile final {
 public:
     explicit TInvoiceFile(const std::string& name);
+
+    // Which file is open, however it was named; the CSV must never replace it.
+    os::FileIdentity Identity() const;
 
 private:
     friend bool InvoiceFileAtEnd(TInvoiceFile& file);

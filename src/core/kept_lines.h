@@ -1,6 +1,6 @@
 #pragma once
 
-#include "os_access.h"
+#include "platform/large_buffer.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "line_sort.h"
 
-#include "os_access.h"
+#include "platform/clock.h"
+#include "platform/large_buffer.h"
 #include "windows1250.h"
 
 #include <QCollator>

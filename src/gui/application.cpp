@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "error_report.h"
+#include "platform/write_signals.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -102,6 +103,7 @@ void ReportError(const std::string& message) {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ApplicationTitle());
     setWindowIcon(ProgramIcon());
+    os::ReportFailedWritesAsErrors();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -106,7 +106,7 @@ TEST(InvoiceFile, OpenFailuresCarryTheirCodeAndMessage) {
         {"missing file", dir.File("missing.rek"), 2, "File not found"},
         {"missing folder", dir.File("nowhere/f.rek"), 2, "File not found"},
         {"a file used as a folder", dir.File("plain/f.rek"), 3, "Invalid filename"},
-        {"a folder", dir.File("folder"), 21, "I/O error 21"},
+        {"a folder", dir.File("folder"), 5, "File access denied"},
         {"empty name", "", 2, "File not found"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/files.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace korvan::os {
+
+// Raised when the file a replacement would overwrite is the one it must keep.
+class ProtectedFileError final : public std::runtime_error {
+public:
+    ProtectedFileError() : std::runtime_error("the target is the protected file") {}
+};
+
+// Gives a file new contents without ever leaving it half-written: the bytes go
+// to a temporary file beside it, nameless where the file system allows, which
+// replaces it on Commit. Where the folder lets the file be written but not
+// replaced (no new files allowed, or a sticky folder and someone else's file),
+// it is written in place instead. Dropped without Commit, the target keeps its
+// old contents and no temporary file stays behind.
+class FileReplacement final {
+public:
+    // Throws std::system_error when the target cannot be created or replaced (a
+    // folder, a read-only file, a missing folder, no permission), and
+    // ProtectedFileError when it is the protected file, then and at Commit.
+    FileReplacement(const std::string& target, std::optional<FileIdentity> protectedFile);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // The pieces one after the other, in as few calls as the OS allows.
+    void Write(std::span<const std::string_view> pieces);
+    void Commit();
+
+private:
+    struct State; // what the platform needs: handles, names, the kind of writing
+    std::unique_ptr<State> state_;
+};
+
+} // namespace korvan::os

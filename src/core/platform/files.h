@@ -1,0 +1,49 @@
+#pragma once
+
+// File access for the export. Failures are std::system_error carrying the
+// OS's own error number.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvan::os {
+
+// Which file a name or handle leads to, whatever it was called: links,
+// relative paths and second names all give the same identity.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// True when name exists and is not a folder.
+bool IsExistingFile(const std::string& name);
+
+// The identity of the file the name leads to now; none when it leads nowhere.
+std::optional<FileIdentity> IdentityOf(const std::string& name);
+
+// A file opened for reading only, leaving others free to read and write it.
+class SharedReadFile final {
+public:
+    explicit SharedReadFile(const std::string& name);
+    ~SharedReadFile();
+    SharedReadFile(const SharedReadFile&) = delete;
+    SharedReadFile& operator=(const SharedReadFile&) = delete;
+
+    // Of the open file itself, so that renaming or relinking its name later
+    // cannot change the answer.
+    FileIdentity Identity() const;
+    std::uint64_t Position() const;
+    std::uint64_t Size() const;
+    // Reads until size bytes are in or the file ends; returns how many came.
+    std::size_t Read(void* buffer, std::size_t size);
+    void Close();
+
+private:
+    int fd_;
+};
+
+} // namespace korvan::os

@@ -1,0 +1,431 @@
+#include "platform/file_replacement.h"
+
+#include "platform/posix/file_descriptor.h"
+#include "platform/posix/system_call.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <vector>
+
+namespace korvan::os {
+
+using posix::FileDescriptor;
+using posix::HasNul;
+using posix::Retrying;
+using posix::ThrowErrno;
+using posix::ThrowLastError;
+
+namespace {
+
+enum class Writing {
+    Anonymous, // a nameless temporary file, linked in just before the replacement
+    Named,     // a named temporary file, where the file system has no nameless ones
+    InPlace,   // the target itself
+};
+
+std::string ResolvedPath(const std::string& name) {
+    struct stat linkStatus {};
+    if (::lstat(name.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) {
+        return name;
+    }
+    char resolved[PATH_MAX];
+    return ::realpath(name.c_str(), resolved) ? std::string(resolved) : name;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporary files are named for the file they replace (so that a later run
+// finds what a killed one left of the same output) and are short whatever the
+// target's name: a name at the length limit must still be replaceable.
+std::string TemporaryPrefix(const std::string& baseName) {
+    std::uint32_t hash = 2166136261U; // FNV-1a
+    for (const char c : baseName) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, ".korvan2csv-%08" PRIx32 "-", hash);
+    return prefix;
+}
+
+std::string TemporaryName(const std::string& prefix) {
+    static constexpr std::string_view kSuffix = ".tmp";
+    char unique[16];
+    std::snprintf(unique, sizeof unique, "%08" PRIx32,
+                  static_cast<std::uint32_t>(std::random_device{}()));
+    return prefix + unique + std::string(kSuffix);
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+    static constexpr std::size_t kUniqueLength = 8 + 4;
+    return name.size() == prefix.size() + kUniqueLength && name.starts_with(prefix) &&
+           name.ends_with(".tmp");
+}
+
+// In a sticky folder (/tmp and its like) only the owner of a file, the owner of
+// the folder and root may rename over it, although others may write it.
+bool StickyFolderForbidsReplacing(const struct stat& folder, const struct stat& file) {
+    const uid_t user = ::geteuid();
+    return (folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
+           folder.st_uid != user;
+}
+
+} // namespace
+
+struct FileReplacement::State {
+    std::string target; // as the caller named it
+    std::string baseName;
+    std::optional<FileIdentity> protectedFile;
+    FileDescriptor folder;
+    bool folderReadable = false; // can be listed and flushed
+    FileDescriptor file;
+    Writing writing = Writing::Anonymous;
+    std::string temporaryName; // while a temporary file has a name
+
+    void OpenFolder(const std::string& path);
+    void RefuseIfProtected(const struct stat& status) const;
+    void RefuseIfTargetIsProtected() const;
+    void OpenInPlace();
+    int CreateTemporary();
+    int CreateNamedTemporary();
+    void LinkAnonymousTemporary();
+    void RemoveStaleTemporaries() const;
+    void KeepOwnerAndMode(const struct stat& old) const;
+    void Write(std::span<const std::string_view> pieces) const;
+    void SyncFolder() const;
+    void Close();
+    void Discard() noexcept;
+};
+
+void FileReplacement::State::OpenFolder(const std::string& path) {
+    folder.Reset(
+        Retrying([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    folderReadable = folder.IsOpen();
+    if (!folder.IsOpen() && errno == EACCES) {
+        // A folder we may write but not list, like a drop box.
+        folder.Reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!folder.IsOpen()) {
+        ThrowLastError("create");
+    }
+}
+
+void FileReplacement::State::RefuseIfProtected(const struct stat& status) const {
+    if (protectedFile && posix::IdentityOf(status) == *protectedFile) {
+        throw ProtectedFileError();
+    }
+}
+
+// What the name means now, and what the replacement is about to replace: either
+// may have been changed since the start to lead to the protected file.
+void FileReplacement::State::RefuseIfTargetIsProtected() const {
+    if (!protectedFile) {
+        return;
+    }
+    struct stat entry {};
+    if (::fstatat(folder.Get(), baseName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        RefuseIfProtected(entry);
+    }
+    if (IdentityOf(target) == protectedFile) {
+        throw ProtectedFileError();
+    }
+}
+
+void FileReplacement::State::OpenInPlace() {
+    // Non-blocking, so that a named pipe without a reader fails at once.
+    file.Reset(Retrying([&] {
+        return ::openat(folder.Get(), baseName.c_str(),
+                        O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    }));
+    if (!file.IsOpen()) {
+        ThrowLastError("create");
+    }
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+        ThrowLastError("create");
+    }
+    RefuseIfProtected(status);
+    if (S_ISREG(status.st_mode) && ::ftruncate(file.Get(), 0) != 0) {
+        ThrowLastError("create");
+    }
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    writing = Writing::InPlace;
+}
+
+// 0, or the OS's error number when no temporary file could be made.
+int FileReplacement::State::CreateTemporary() {
+    file.Reset(Retrying(
+        [&] { return ::openat(folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); }));
+    if (file.IsOpen()) {
+        // Held until the file is gone or in place: the mark of a live writer.
+        Retrying([&] { return ::flock(file.Get(), LOCK_EX); });
+        writing = Writing::Anonymous;
+        return 0;
+    }
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        return CreateNamedTemporary();
+    }
+    return errno;
+}
+
+int FileReplacement::State::CreateNamedTemporary() {
+    const std::string prefix = TemporaryPrefix(baseName);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName(prefix);
+        file.Reset(); // before the open, whose errno counts
+        file.Reset(Retrying([&] {
+            return ::openat(folder.Get(), name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        }));
+        if (!file.IsOpen()) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return errno;
+        }
+        Retrying([&] { return ::flock(file.Get(), LOCK_EX); });
+        // Another run may have taken the new file for a stale one before the lock.
+        struct stat named {};
+        struct stat opened {};
+        if (::fstatat(folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstat(file.Get(), &opened) == 0 &&
+            posix::IdentityOf(named) == posix::IdentityOf(opened)) {
+            temporaryName = name;
+            writing = Writing::Named;
+            return 0;
+        }
+    }
+    file.Reset();
+    return EEXIST;
+}
+
+void FileReplacement::State::LinkAnonymousTemporary() {
+    const std::string prefix = TemporaryPrefix(baseName);
+    const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName(prefix);
+        int linked =
+            ::linkat(AT_FDCWD, self.c_str(), folder.Get(), name.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT) {
+            // No /proc: the direct way, which needs more privileges.
+            linked = ::linkat(file.Get(), "", folder.Get(), name.c_str(), AT_EMPTY_PATH);
+        }
+        if (linked == 0) {
+            temporaryName = name;
+            return;
+        }
+        if (errno != EEXIST) {
+            ThrowLastError("link");
+        }
+    }
+    ThrowErrno(EEXIST, "link");
+}
+
+// Temporary files of this target left by runs that were killed: their writer's
+// lock went with it. A live writer's file stays locked, so it is passed over.
+void FileReplacement::State::RemoveStaleTemporaries() const {
+    if (!folderReadable) {
+        return;
+    }
+    const int listFd = ::openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (listing == nullptr) {
+        if (listFd >= 0) {
+            ::close(listFd);
+        }
+        return;
+    }
+    const std::string prefix = TemporaryPrefix(baseName);
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (IsTemporaryName(entry->d_name, prefix)) {
+            candidates.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(listing);
+    for (const std::string& name : candidates) {
+        const FileDescriptor stale(
+            ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (stale.IsOpen() && ::fstat(stale.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+            opened.st_uid == ::geteuid() && ::flock(stale.Get(), LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            posix::IdentityOf(named) == posix::IdentityOf(opened)) {
+            ::unlinkat(folder.Get(), name.c_str(), 0);
+        }
+    }
+}
+
+// Owner first: changing it clears the set-user and set-group bits of the mode.
+void FileReplacement::State::KeepOwnerAndMode(const struct stat& old) const {
+    if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly =
+            ::fchown(file.Get(), static_cast<uid_t>(-1), old.st_gid);
+    }
+    ::fchmod(file.Get(), old.st_mode & 07777);
+}
+
+void FileReplacement::State::Write(std::span<const std::string_view> pieces) const {
+    std::vector<iovec> batch;
+    while (!pieces.empty()) {
+        batch.clear();
+        const std::size_t batchSize = std::min<std::size_t>(pieces.size(), IOV_MAX);
+        for (const std::string_view piece : pieces.first(batchSize)) {
+            if (!piece.empty()) {
+                batch.push_back({const_cast<char*>(piece.data()), piece.size()});
+            }
+        }
+        std::size_t first = 0;
+        while (first < batch.size()) {
+            const ssize_t written = Retrying([&] {
+                return ::writev(file.Get(), batch.data() + first,
+                                static_cast<int>(batch.size() - first));
+            });
+            if (written <= 0) {
+                ThrowErrno(written < 0 ? errno : EIO, "write");
+            }
+            // Skip what went out; a piece written in part is resumed.
+            auto left = static_cast<std::size_t>(written);
+            while (first < batch.size() && left >= batch[first].iov_len) {
+                left -= batch[first].iov_len;
+                ++first;
+            }
+            if (first < batch.size()) {
+                batch[first].iov_base = static_cast<char*>(batch[first].iov_base) + left;
+                batch[first].iov_len -= left;
+            }
+        }
+        pieces = pieces.subspan(batchSize);
+    }
+}
+
+// So that a power cut after the replacement cannot bring the old name back.
+// A file system that cannot flush folders is no reason to fail.
+void FileReplacement::State::SyncFolder() const {
+    if (folderReadable && ::fsync(folder.Get()) != 0 && errno == EIO) {
+        ThrowLastError("fsync");
+    }
+}
+
+void FileReplacement::State::Close() {
+    if (::close(file.Release()) != 0 && errno != EINTR) {
+        ThrowLastError("close");
+    }
+}
+
+void FileReplacement::State::Discard() noexcept {
+    file.Reset();
+    if (!temporaryName.empty()) {
+        ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
+        temporaryName.clear();
+    }
+}
+
+FileReplacement::FileReplacement(const std::string& target,
+                                 std::optional<FileIdentity> protectedFile)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    if (target.empty() || HasNul(target)) {
+        ThrowErrno(ENOENT, "create");
+    }
+    s.target = target;
+    s.protectedFile = protectedFile;
+    const std::string resolved = ResolvedPath(target);
+    s.baseName = BaseNameOf(resolved);
+    if (s.baseName.empty() || s.baseName == "." || s.baseName == "..") {
+        ThrowErrno(EISDIR, "create");
+    }
+    s.OpenFolder(FolderOf(resolved));
+
+    struct stat old {};
+    const bool exists = ::fstatat(s.folder.Get(), s.baseName.c_str(), &old, 0) == 0;
+    if (exists) {
+        if (S_ISDIR(old.st_mode)) {
+            ThrowErrno(EISDIR, "create");
+        }
+        s.RefuseIfProtected(old);
+        // The Windows read-only attribute has no POSIX twin; a file that nobody
+        // may write stands in for it, so even root does not replace it.
+        if ((old.st_mode & 0222) == 0 ||
+            ::faccessat(s.folder.Get(), s.baseName.c_str(), W_OK, 0) != 0) {
+            ThrowErrno(EACCES, "create");
+        }
+        struct stat folderStatus {};
+        ::fstat(s.folder.Get(), &folderStatus);
+        // Devices and pipes are written, never replaced by a plain file.
+        if (!S_ISREG(old.st_mode) || StickyFolderForbidsReplacing(folderStatus, old)) {
+            s.OpenInPlace();
+            return;
+        }
+    }
+    s.RemoveStaleTemporaries();
+    const int createError = s.CreateTemporary();
+    if (createError == 0) {
+        if (exists) {
+            s.KeepOwnerAndMode(old);
+        }
+        return;
+    }
+    const bool folderForbidsNewFile = createError == EACCES || createError == EPERM;
+    if (!exists || !folderForbidsNewFile) {
+        ThrowErrno(createError, "create");
+    }
+    s.OpenInPlace();
+}
+
+FileReplacement::~FileReplacement() {
+    state_->Discard();
+}
+
+void FileReplacement::Write(std::span<const std::string_view> pieces) {
+    state_->Write(pieces);
+}
+
+void FileReplacement::Commit() {
+    State& s = *state_;
+    struct stat status {};
+    if (::fstat(s.file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+        ::fsync(s.file.Get()) != 0) {
+        ThrowLastError("fsync");
+    }
+    if (s.writing == Writing::InPlace) {
+        s.Close();
+        return;
+    }
+    if (s.writing == Writing::Anonymous) {
+        s.LinkAnonymousTemporary();
+    }
+    s.RefuseIfTargetIsProtected();
+    if (::renameat(s.folder.Get(), s.temporaryName.c_str(), s.folder.Get(), s.baseName.c_str()) !=
+        0) {
+        ThrowLastError("rename");
+    }
+    s.temporaryName.clear();
+    s.SyncFolder();
+    // Closing last keeps the lock until the temporary name is gone.
+    s.Close();
+}
+
+} // namespace korvan::os

@@ -1,0 +1,160 @@
+// Acts at the exact moments the CSV replacement is exposed: when the new CSV is
+// complete and about to replace the old one, and when its temporary file has a
+// name but has not replaced anything yet. The OS calls that mark those moments
+// are wrapped here, which is why these tests have a program of their own.
+
+#include "csv_file.h"
+#include "errors.h"
+#include "export_run.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One-shot hooks, each run at the next call of its function.
+std::function<void()> beforeFsync;
+std::function<void()> beforeRename;
+
+template <typename Function> Function* Real(const char* name) {
+    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+void RunHook(std::function<void()>& hook) {
+    if (hook) {
+        std::exchange(hook, nullptr)();
+    }
+}
+
+} // namespace
+
+extern "C" int fsync(int fd) {
+    RunHook(beforeFsync);
+    return Real<int(int)>("fsync")(fd);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    RunHook(beforeRename);
+    return Real<int(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder,
+                                                                     to);
+}
+
+namespace korvan {
+namespace {
+
+using test::RecordBuilder;
+using test::TempDir;
+
+const std::string kOldCsv = "earlier;export;\r\n";
+
+class ReplacementMoment : public ::testing::Test {
+protected:
+    void TearDown() override {
+        beforeFsync = nullptr;
+        beforeRename = nullptr;
+    }
+
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> found;
+        for (const std::string& entry : test::FolderEntries(dir_.Path())) {
+            if (entry.starts_with(".korvan2csv-")) {
+                found.push_back(entry);
+            }
+        }
+        return found;
+    }
+
+    void Write(const std::string& line) {
+        const std::vector<std::string_view> lines{line};
+        WriteCsvFile(output_, lines);
+    }
+
+    TempDir dir_;
+    std::string invoices_ = dir_.File("FAKT.REK");
+    std::string output_ = dir_.File("out.csv");
+};
+
+TEST_F(ReplacementMoment, AnOutputLinkRetargetedToTheInvoiceFileDuringTheRunIsRefused) {
+    RecordBuilder record;
+    record.Text(32, "Kowalski").Date(1, 1, 2000);
+    const std::string invoiceBytes = record.Bytes();
+    test::WriteFile(invoices_, invoiceBytes);
+    test::WriteFile(dir_.File("other.csv"), kOldCsv);
+    ASSERT_EQ(::symlink("other.csv", output_.c_str()), 0);
+    beforeFsync = [&] {
+        ASSERT_EQ(::symlink("FAKT.REK", dir_.File("tmp").c_str()), 0);
+        ASSERT_EQ(::rename(dir_.File("tmp").c_str(), output_.c_str()), 0);
+    };
+    EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false),
+                     EFCreateError, "Plik wynikowy nie może być plikiem faktur: " + output_);
+    EXPECT_EQ(beforeFsync, nullptr) << "the hook never ran";
+    EXPECT_EQ(test::ReadFile(invoices_), invoiceBytes);
+    EXPECT_EQ(test::ReadFile(dir_.File("other.csv")), kOldCsv);
+    EXPECT_TRUE(Temporaries().empty());
+}
+
+// A run killed between naming its temporary file and the replacement leaves
+// that file; the next run of the same output removes it.
+TEST_F(ReplacementMoment, TheNextRunRemovesWhatAKilledRunLeft) {
+    test::WriteFile(output_, kOldCsv);
+    const int status = test::RunInChild([&] {
+        beforeRename = [] { ::_exit(9); };
+        Write("new;");
+        return 0;
+    });
+    ASSERT_EQ(status, 9);
+    ASSERT_EQ(Temporaries().size(), 1U);
+    EXPECT_EQ(test::ReadFile(output_), kOldCsv);
+
+    Write("newer;");
+    EXPECT_EQ(test::ReadFile(output_), "newer;\r\n");
+    EXPECT_TRUE(Temporaries().empty());
+}
+
+// ...but never the temporary file of a run that is still going.
+TEST_F(ReplacementMoment, ARunLeavesTheTemporaryFileOfALiveRunAlone) {
+    test::WriteFile(output_, kOldCsv);
+    int paused[2];
+    int resume[2];
+    ASSERT_EQ(::pipe(paused), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        beforeRename = [&] {
+            char signal = 'p';
+            (void)!::write(paused[1], &signal, 1);
+            (void)!::read(resume[0], &signal, 1);
+        };
+        try {
+            Write("from the first run;");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(paused[0], &signal, 1), 1);
+    ASSERT_EQ(Temporaries().size(), 1U);
+    Write("from the second run;");
+    EXPECT_EQ(Temporaries().size(), 1U);
+    ASSERT_EQ(::write(resume[1], &signal, 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(test::ReadFile(output_), "from the first run;\r\n");
+    EXPECT_TRUE(Temporaries().empty());
+    for (const int fd : {paused[0], paused[1], resume[0], resume[1]}) {
+        ::close(fd);
+    }
+}
+
+} // namespace
+} // namespace korvan
