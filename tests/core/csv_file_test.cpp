@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +159,86 @@ TEST(WriteCsvFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(test::ReadFile(name), kOldBytes);
         EXPECT_EQ(test::FolderEntries(dir.Path()), std::vector<std::string>{"out.csv"});
     }
+}
+
+ino_t InodeOf(const std::string& name) {
+    struct stat status {};
+    ::stat(name.c_str(), &status);
+    return status.st_ino;
+}
+
+// A name at the length limit, and a path near it, must still be replaced in one
+// step: a new inode shows the old file was replaced, not written in place.
+TEST(WriteCsvFile, ReplacesFilesWhoseNamesAreAsLongAsTheSystemAllows) {
+    TempDir dir;
+    // Folders down to where a name of NAME_MAX bytes makes a path of PATH_MAX - 1
+    // bytes, the terminating NUL included.
+    std::string deep = dir.Path();
+    const std::size_t folderLength = PATH_MAX - 1 - 1 - NAME_MAX - 1;
+    while (deep.size() + 1 < folderLength) {
+        deep += "/" + std::string(std::min<std::size_t>(200, folderLength - deep.size() - 1), 'd');
+        ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    }
+    const std::string longest(NAME_MAX, 'n');
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"a name of 255 bytes", dir.File(longest)},
+        {"a name of 236 bytes", dir.File(std::string(236, 'm'))},
+        {"a path at the limit", deep + "/" + longest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.name, {"first;"});
+        EXPECT_EQ(test::ReadFile(c.name), "first;\r\n");
+        const ino_t before = InodeOf(c.name);
+        Write(c.name, {"second;"});
+        EXPECT_EQ(test::ReadFile(c.name), "second;\r\n");
+        EXPECT_NE(InodeOf(c.name), before);
+    }
+    EXPECT_EQ(test::FolderEntries(deep).size(), 1U);
+}
+
+// In a folder like /tmp only the owner may rename over a file that others may
+// write; such a file is written in place, as where no new file is allowed.
+TEST(WriteCsvFile, WritesInPlaceSomeoneElsesFileInAStickyFolder) {
+    TempDir dir;
+    const std::string shared = dir.File("shared");
+    ::mkdir(shared.c_str(), 0777);
+    ::chmod(shared.c_str(), 01777);
+    const std::string name = shared + "/out.csv";
+    test::WriteFile(name, kOldBytes);
+    ::chmod(name.c_str(), 0666);
+    const int status = test::RunInChild(
+        [&] {
+            Write(name, {"new;"});
+            return 0;
+        },
+        true);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::ReadFile(name), "new;\r\n");
+    EXPECT_EQ(test::FolderEntries(shared), std::vector<std::string>{"out.csv"});
+}
+
+TEST(WriteCsvFile, TheReplacedFileKeepsItsOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    TempDir dir;
+    const std::string name = dir.File("out.csv");
+    test::WriteFile(name, kOldBytes);
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(name.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ::chmod(name.c_str(), 0640);
+    Write(name, {"x;"});
+    struct stat status {};
+    ::stat(name.c_str(), &status);
+    EXPECT_EQ(status.st_uid, nobody->pw_uid);
+    EXPECT_EQ(status.st_gid, nobody->pw_gid);
+    EXPECT_EQ(status.st_mode & 07777, 0640U);
+    EXPECT_EQ(test::ReadFile(name), "x;\r\n");
 }
 
 } // namespace
