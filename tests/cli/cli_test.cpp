@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,12 +28,15 @@ struct CliResult {
     std::string err;
 };
 
-CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args) {
+pid_t StartCli(const TempDir& dir, const std::vector<std::string>& args) {
     std::vector<std::string> argv{KORVAN_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
+    return test::Spawn(argv, dir.File("stdout.txt"), dir.File("stderr.txt"));
+}
+
+CliResult WaitForCli(const TempDir& dir, pid_t pid) {
     const std::string outName = dir.File("stdout.txt");
     const std::string errName = dir.File("stderr.txt");
-    const pid_t pid = test::Spawn(argv, outName, errName);
     if (pid < 0) {
         return {-1, "", "spawn failed"};
     }
@@ -38,6 +47,21 @@ CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args) {
     ::unlink(outName.c_str());
     ::unlink(errName.c_str());
     return result;
+}
+
+CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args) {
+    return WaitForCli(dir, StartCli(dir, args));
+}
+
+// Dense synthetic invoices: their CSV runs to megabytes.
+void WriteLargeInvoiceFile(const std::string& name, int records) {
+    std::ofstream out(name, std::ios::binary);
+    synthetic::InvoiceGenerator generator(7, synthetic::Fill::Dense);
+    for (int i = 0; i < records; ++i) {
+        const auto invoice = generator.Next();
+        out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
+                  static_cast<std::streamsize>(invoice.record.bytes.size()));
+    }
 }
 
 TEST(Cli, ExitStatusAndMessagesForEveryOutcome) {
@@ -138,6 +162,49 @@ TEST(Cli, TurnsRandomRecordsIntoTheExpectedCsv) {
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(test::ReadFile(csv), expected);
     }
+}
+
+// Both would end the program by a signal, without a word and leaving files behind.
+TEST(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldCsv) {
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    const std::string csv = dir.File("out.csv");
+    WriteLargeInvoiceFile(invoices, 300);
+    test::WriteFile(csv, "old;\r\n");
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit limited{64 * 1024, old.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limited); // inherited by the program only
+    const pid_t pid = StartCli(dir, {invoices, "01-01-1995", "31-12-2099", csv});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    const CliResult result = WaitForCli(dir, pid);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Stream write error.\n");
+    EXPECT_EQ(test::ReadFile(csv), "old;\r\n");
+    auto entries = test::FolderEntries(dir.Path());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"FAKT.REK", "out.csv"}));
+}
+
+TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    const std::string pipe = dir.File("pipe.csv");
+    WriteLargeInvoiceFile(invoices, 300);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const pid_t pid = StartCli(dir, {invoices, "01-01-1995", "31-12-2099", pipe});
+    // The CSV is far larger than the pipe holds: the program is still writing
+    // when the reader goes.
+    pollfd ready{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 10000), 1);
+    char some[512];
+    EXPECT_GT(::read(reader, some, sizeof some), 0);
+    ::close(reader);
+    const CliResult result = WaitForCli(dir, pid);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Stream write error.\n");
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 using korvan::gui::TFilenameEdit;
 using korvan::gui::TForm1;
 using korvan::gui::TMaskEdit;
@@ -62,6 +64,7 @@ private slots:
     void missingInvoiceFileShowsTheNameAndFocusesTheField();
     void doneWritesTheSameCsvAsTheExportRun();
     void errorsReachTheGeneralErrorReportAndTheWindowGoesOn();
+    void aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram();
     void titleRule_data();
     void titleRule();
     void fieldYieldsTheWholeTypedNameWithABlank();
@@ -373,6 +376,33 @@ void MainWindowTest::errorsReachTheGeneralErrorReportAndTheWindowGoesOn() {
     korvan::test::CloseNextMessageBox(done);
     Child<QPushButton>("btn_2")->click();
     QCOMPARE(done.text, QStringLiteral("Koniec eksportu!"));
+}
+
+void MainWindowTest::aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram() {
+    std::vector<korvan::test::RecordBuilder> records(100);
+    for (auto& record : records) {
+        record.Text(32, "Kowalski").Date(5, 3, 2007).Row(1, std::string(100, 'x'));
+    }
+    const QString invoices = WriteInvoices(korvan::test::Concat(records));
+    const QString output = dir_->filePath(QStringLiteral("wynik.csv"));
+    const std::string outputName = QFile::encodeName(output).toStdString();
+    korvan::test::WriteFile(outputName, "old;\r\n");
+    Child<TFilenameEdit>("ed_1")->setText(invoices);
+    Child<TFilenameEdit>("ed_2")->setText(output);
+
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit limited{4096, old.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    SeenBox report;
+    korvan::test::CloseNextMessageBox(report);
+    Child<QPushButton>("btn_2")->click();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+
+    QVERIFY(report.seen);
+    QCOMPARE(report.text, QStringLiteral("Stream write error."));
+    QCOMPARE(korvan::test::ReadFile(outputName), std::string("old;\r\n"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 void MainWindowTest::titleRule_data() {
