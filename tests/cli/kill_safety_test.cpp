@@ -1,5 +1,6 @@
-// The CLI killed at random moments while it replaces an existing CSV: the
-// file must hold either its old bytes or the complete new ones.
+// The CLI killed at random moments late in its run, where it writes and
+// replaces the CSV: the file must hold either its old bytes or the complete new
+// ones, and no temporary file may pile up.
 
 #include "synthetic_invoices.h"
 #include "test_support.h"
@@ -27,6 +28,17 @@ pid_t StartCli(const std::vector<std::string>& args) {
     std::vector<std::string> argv{KORVAN_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return test::Spawn(argv, "/dev/null", "/dev/null");
+}
+
+std::vector<std::string> Temporaries(const test::TempDir& dir) {
+    std::vector<std::string> found;
+    for (const std::string& entry : test::FolderEntries(dir.Path())) {
+        if (entry != "FAKT.REK" && entry != "out.csv" && entry != "sorted.csv" &&
+            entry != "unsorted.csv") {
+            found.push_back(entry);
+        }
+    }
+    return found;
 }
 
 TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
@@ -68,9 +80,12 @@ TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
         const std::string newCsv = test::ReadFile(expectedName);
         ASSERT_GT(newCsv.size(), oldCsv.size());
 
-        std::uniform_int_distribution<long long> delay(
-            0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 6 / 5);
-        for (int attempt = 0; attempt < 25; ++attempt) {
+        // 60% to 105% of a run: the reading is mostly done, the writing is near.
+        const long long runMicroseconds =
+            std::chrono::duration_cast<std::chrono::microseconds>(runTime).count();
+        std::uniform_int_distribution<long long> delay(runMicroseconds * 60 / 100,
+                                                       runMicroseconds * 105 / 100);
+        for (int attempt = 0; attempt < 50; ++attempt) {
             test::WriteFile(output, oldCsv);
             const pid_t pid = StartCli(args);
             ASSERT_GT(pid, 0);
@@ -81,8 +96,16 @@ TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
             ASSERT_TRUE(left == oldCsv || left == newCsv)
                 << "attempt " << attempt << ": " << left.size() << " bytes";
             (left == oldCsv ? keptOld : gotNew) += 1;
+            // A kill between naming the new file and putting it in place may
+            // leave it; the next run removes it.
+            EXPECT_LE(Temporaries(dir).size(), 1U);
         }
     }
+    const pid_t last = StartCli({invoices, "01-01-1995", "31-12-2099", output});
+    int status = 0;
+    waitpid(last, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(Temporaries(dir).empty());
     // The kills must have landed during runs, not only after them.
     EXPECT_GT(keptOld, 0);
     std::cout << "killed mid-run " << keptOld << " times, after the replacement " << gotNew
