@@ -15,7 +15,7 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 # Seeds we make here, one small file each.
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{fuzz_date_text,fuzz_polish,fuzz_field_file_name,fuzz_invoice_line} "$build/findings"
+mkdir -p "$seeds"/{fuzz_date_text,fuzz_polish,fuzz_field_file_name,fuzz_invoice_line,fuzz_export} "$build/findings"
 i=0
 for text in '01-01-1995' '  -  -    ' '05-03-$7D7' '123-123-2007' '5-3-2007' '31-12-9999' \
     '29-02-1900' ' 1- 1-0x7D'; do
@@ -39,13 +39,21 @@ put 183 '\x01b'
 put 409 '\x04x\x92\xa7 '
 put 621 '\x03 y '
 put 4613 '\x01c'
+# The whole export: flags, two date texts, then the invoice file (that record
+# twice and a trailing piece).
+{ printf '\x01%s%s' '01-01-1995' '31-12-2099'; cat "$record" "$record"; printf 'tail'; } \
+    >"$seeds/fuzz_export/two-records"
+{ printf '\x06%s%s' '01-01-1995' '31-12-2099'; cat "$record"; } >"$seeds/fuzz_export/linked"
 
 status=0
-for target in fuzz_invoice_line fuzz_date_text fuzz_polish fuzz_field_file_name; do
+# Room for a few records in the whole-export target's inputs.
+declare -A max_len=([fuzz_export]=16000)
+for target in fuzz_invoice_line fuzz_date_text fuzz_polish fuzz_field_file_name fuzz_export; do
     corpus=$build/corpus/$target
     mkdir -p "$corpus"
     echo "== $target: $seconds s"
     if ! "$build/tests/fuzz/$target" "$corpus" "$seeds/$target" -max_total_time="$seconds" \
+        ${max_len[$target]:+-max_len=${max_len[$target]}} \
         -print_final_stats=1 -artifact_prefix="$build/findings/$target-" >"$build/$target.log" 2>&1; then
         status=1
         tail -40 "$build/$target.log"
