@@ -1,7 +1,9 @@
 // Acts at the exact moments the CSV replacement is exposed: when the new CSV is
 // complete and about to replace the old one, and when its temporary file has a
 // name but has not replaced anything yet. The OS calls that mark those moments
-// are wrapped here, which is why these tests have a program of their own.
+// are wrapped here, which is why these tests have a program of their own. Each
+// test runs twice: with nameless temporary files, and as on a file system that
+// has none.
 
 #include "csv_file.h"
 #include "errors.h"
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -23,6 +27,7 @@ namespace {
 // One-shot hooks, each run at the next call of its function.
 std::function<void()> beforeFsync;
 std::function<void()> beforeRename;
+bool noNamelessFiles = false;
 
 template <typename Function> Function* Real(const char* name) {
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
@@ -41,6 +46,21 @@ extern "C" int fsync(int fd) {
     return Real<int(int)>("fsync")(fd);
 }
 
+extern "C" int openat(int folder, const char* name, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = static_cast<mode_t>(va_arg(rest, unsigned));
+        va_end(rest);
+    }
+    if (noNamelessFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return Real<int(int, const char*, int, ...)>("openat")(folder, name, flags, mode);
+}
+
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
     RunHook(beforeRename);
     return Real<int(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder,
@@ -55,11 +75,13 @@ using test::TempDir;
 
 const std::string kOldCsv = "earlier;export;\r\n";
 
-class ReplacementMoment : public ::testing::Test {
+class ReplacementMoment : public ::testing::TestWithParam<bool> {
 protected:
+    void SetUp() override { noNamelessFiles = GetParam(); }
     void TearDown() override {
         beforeFsync = nullptr;
         beforeRename = nullptr;
+        noNamelessFiles = false;
     }
 
     std::vector<std::string> Temporaries() const {
@@ -82,7 +104,7 @@ protected:
     std::string output_ = dir_.File("out.csv");
 };
 
-TEST_F(ReplacementMoment, AnOutputLinkRetargetedToTheInvoiceFileDuringTheRunIsRefused) {
+TEST_P(ReplacementMoment, AnOutputLinkRetargetedToTheInvoiceFileDuringTheRunIsRefused) {
     RecordBuilder record;
     record.Text(32, "Kowalski").Date(1, 1, 2000);
     const std::string invoiceBytes = record.Bytes();
@@ -103,7 +125,7 @@ TEST_F(ReplacementMoment, AnOutputLinkRetargetedToTheInvoiceFileDuringTheRunIsRe
 
 // A run killed between naming its temporary file and the replacement leaves
 // that file; the next run of the same output removes it.
-TEST_F(ReplacementMoment, TheNextRunRemovesWhatAKilledRunLeft) {
+TEST_P(ReplacementMoment, TheNextRunRemovesWhatAKilledRunLeft) {
     test::WriteFile(output_, kOldCsv);
     const int status = test::RunInChild([&] {
         beforeRename = [] { ::_exit(9); };
@@ -120,7 +142,7 @@ TEST_F(ReplacementMoment, TheNextRunRemovesWhatAKilledRunLeft) {
 }
 
 // ...but never the temporary file of a run that is still going.
-TEST_F(ReplacementMoment, ARunLeavesTheTemporaryFileOfALiveRunAlone) {
+TEST_P(ReplacementMoment, ARunLeavesTheTemporaryFileOfALiveRunAlone) {
     test::WriteFile(output_, kOldCsv);
     int paused[2];
     int resume[2];
@@ -155,6 +177,9 @@ TEST_F(ReplacementMoment, ARunLeavesTheTemporaryFileOfALiveRunAlone) {
         ::close(fd);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, ReplacementMoment, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Nameless"; });
 
 } // namespace
 } // namespace korvan
