@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,15 +157,21 @@ TEST_F(ExportRunTest, RefusesToWriteOverTheInvoiceFileHoweverItIsNamed) {
     ASSERT_EQ(::symlink(invoices_.c_str(), dir_.File("symlink").c_str()), 0);
     ASSERT_EQ(::link(invoices_.c_str(), dir_.File("hardlink").c_str()), 0);
     ::mkdir(dir_.File("sub").c_str(), 0755);
-    const std::string names[] = {invoices_, dir_.Path() + "/./FAKT2007.REK",
-                                 dir_.File("sub/../FAKT2007.REK"), dir_.File("symlink"),
-                                 dir_.File("hardlink")};
+    const int held = ::open(invoices_.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const std::string names[] = {invoices_,
+                                 dir_.Path() + "/./FAKT2007.REK",
+                                 dir_.File("sub/../FAKT2007.REK"),
+                                 dir_.File("symlink"),
+                                 dir_.File("hardlink"),
+                                 "/proc/self/fd/" + std::to_string(held)};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", name, false),
                          EFCreateError, "Plik wynikowy nie może być plikiem faktur: " + name);
         EXPECT_EQ(test::ReadFile(invoices_), bytes);
     }
+    ::close(held);
 }
 
 TEST_F(ExportRunTest, SortsCaseInsensitivelyOnTheWholeLineAndKeepsEqualLines) {
