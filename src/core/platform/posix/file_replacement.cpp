@@ -102,6 +102,9 @@ struct FileReplacement::State {
     Writing writing = Writing::Anonymous;
     std::string temporaryName; // while a temporary file has a name
 
+    // Dropped before its Commit, on every way out of a constructor too.
+    ~State() { Discard(); }
+
     void OpenFolder(const std::string& path);
     void RefuseIfProtected(const struct stat& status) const;
     void RefuseIfTargetIsProtected() const;
@@ -395,9 +398,7 @@ FileReplacement::FileReplacement(const std::string& target,
     s.OpenInPlace();
 }
 
-FileReplacement::~FileReplacement() {
-    state_->Discard();
-}
+FileReplacement::~FileReplacement() = default;
 
 void FileReplacement::Write(std::span<const std::string_view> pieces) {
     state_->Write(pieces);
