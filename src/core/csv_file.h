@@ -2,17 +2,46 @@
 
 #include "platform/files.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace korvan::os {
+class FileReplacement;
+}
+
 namespace korvan {
 
-// Replaces the file with the lines, each followed by CR LF. Raises EFCreateError when the
-// file cannot be created or is, at any moment up to its replacement, the invoice
+// The CSV file being made: lines go out as they are added, each followed by
+// CR LF, and replace the old file on Commit. Raises EFCreateError when the file
+// cannot be created or is, at any moment up to its replacement, the invoice
 // file; EWriteError when writing fails. Either way an existing file keeps its
-// old contents unless it had to be written in place.
+// old contents unless it is written in place. Dropped without Commit, it leaves
+// the old file as it was.
+class TCsvFile final {
+public:
+    TCsvFile(const std::string& name, std::optional<os::FileIdentity> invoiceFile);
+    ~TCsvFile();
+    TCsvFile(const TCsvFile&) = delete;
+    TCsvFile& operator=(const TCsvFile&) = delete;
+
+    // Where the file can only be written in place, the first line cuts it:
+    // such a caller keeps its lines until it can write them all.
+    bool WritesInPlace() const;
+    void Add(std::string_view line);
+    void Commit();
+
+private:
+    void Flush();
+
+    std::string name_;
+    std::unique_ptr<os::FileReplacement> file_;
+    std::string pending_;
+};
+
+// The whole file in one go.
 void WriteCsvFile(const std::string& name, const std::vector<std::string_view>& lines,
                   std::optional<os::FileIdentity> invoiceFile = std::nullopt);
 

@@ -11,10 +11,14 @@
 #include "polish_charsets.h"
 
 #include <optional>
+#include <vector>
 
 namespace korvan {
 
 namespace {
+
+// Records read with one call: about a megabyte.
+constexpr std::size_t kRecordsPerRead = 226;
 
 struct DateRange {
     TDateValue from;
@@ -33,29 +37,19 @@ std::optional<DateRange> ReadRange(const std::string& fromText, const std::strin
     }
 }
 
-// Returns the identity of the invoice file that was read.
-os::FileIdentity ReadKeptLines(const std::string& invoiceFileName,
-                               const std::string& outputFileName, const DateRange& range,
-                               TKeptLines& kept) {
-    TInvoiceFile file = OpenInvoiceFile(invoiceFileName);
-    const os::FileIdentity invoiceFile = file.Identity();
-    // Replacing the output would destroy the invoices themselves. Refused here
-    // before the work, and again when the CSV is put in place.
-    if (os::IdentityOf(outputFileName) == invoiceFile) {
-        throw EFCreateError::IsInvoiceFile(outputFileName);
-    }
-    TFaktura record;
+// Hands the line of every record the range keeps to keep, in file order.
+template <typename Keep> void ReadKeptLines(TInvoiceFile& file, const DateRange& range, Keep keep) {
+    std::vector<TFaktura> records(kRecordsPerRead);
     std::string line;
-    while (!InvoiceFileAtEnd(file)) {
-        ReadInvoiceRecord(file, record);
-        if (range.Keeps(InvoiceDateValue(record))) {
-            line.clear();
-            AppendInvoiceLine(line, record);
-            kept.Add(line);
+    while (const std::size_t count = ReadInvoiceRecords(file, records)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (range.Keeps(InvoiceDateValue(records[i]))) {
+                line.clear();
+                AppendInvoiceLine(line, records[i]);
+                keep(line);
+            }
         }
     }
-    CloseInvoiceFile(file);
-    return invoiceFile;
 }
 
 } // namespace
@@ -71,13 +65,32 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
     if (!os::IsExistingFile(invoiceFileName)) {
         return eoInvoiceFileMissing;
     }
+    TInvoiceFile file = OpenInvoiceFile(invoiceFileName);
+    const os::FileIdentity invoiceFile = file.Identity();
+    // Replacing the output would destroy the invoices themselves. Refused here
+    // before the work, and again when the CSV is put in place.
+    if (os::IdentityOf(outputFileName) == invoiceFile) {
+        throw EFCreateError::IsInvoiceFile(outputFileName);
+    }
+    TCsvFile csv(outputFileName, invoiceFile);
+    // Lines go straight to the new file, unless they must be sorted first or
+    // the old file would be cut before the run is sure to succeed.
+    if (!sort && !csv.WritesInPlace()) {
+        ReadKeptLines(file, *range, [&](std::string_view line) { csv.Add(line); });
+        CloseInvoiceFile(file);
+        csv.Commit();
+        return eoDone;
+    }
     TKeptLines kept;
-    const os::FileIdentity invoiceFile =
-        ReadKeptLines(invoiceFileName, outputFileName, *range, kept);
+    ReadKeptLines(file, *range, [&](std::string_view line) { kept.Add(line); });
+    CloseInvoiceFile(file);
     if (sort) {
         SortLines(kept.Lines());
     }
-    WriteCsvFile(outputFileName, kept.Lines(), invoiceFile);
+    for (const std::string_view line : kept.Lines()) {
+        csv.Add(line);
+    }
+    csv.Commit();
     return eoDone;
 }
 

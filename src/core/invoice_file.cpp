@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "platform/io_error_code.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace korvan {
@@ -54,6 +55,30 @@ void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record) {
     }
     if (got < record.bytes.size()) {
         throw EInOutError(EInOutError::kReadBeyondEndOfFile);
+    }
+    ++file.recordsRead_;
+}
+
+std::size_t ReadInvoiceRecords(TInvoiceFile& file, std::span<TFaktura> records) {
+    static_assert(sizeof(TFaktura) == kInvoiceRecordSize, "records lie back to back");
+    try {
+        if (file.recordsRead_ >= file.recordsPromised_) {
+            file.recordsPromised_ = file.file_->Size() / kInvoiceRecordSize;
+        }
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(
+            records.size(),
+            file.recordsPromised_ - std::min(file.recordsRead_, file.recordsPromised_)));
+        if (count == 0) {
+            return 0;
+        }
+        const std::size_t bytes = count * kInvoiceRecordSize;
+        if (file.file_->Read(records.data(), bytes) < bytes) {
+            throw EInOutError(EInOutError::kReadBeyondEndOfFile);
+        }
+        file.recordsRead_ += count;
+        return count;
+    } catch (const std::system_error& error) {
+        ThrowInOutError(error);
     }
 }
 

@@ -3,7 +3,9 @@
 #include "invoice_record.h"
 #include "platform/files.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace korvan {
@@ -20,9 +22,12 @@ public:
 private:
     friend bool InvoiceFileAtEnd(TInvoiceFile& file);
     friend void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record);
+    friend std::size_t ReadInvoiceRecords(TInvoiceFile& file, std::span<TFaktura> records);
     friend void CloseInvoiceFile(TInvoiceFile& file);
 
     std::optional<os::SharedReadFile> file_;
+    std::uint64_t recordsRead_ = 0;
+    std::uint64_t recordsPromised_ = 0; // whole records in the size last taken
 };
 
 // Every failure below raises EInOutError with its code.
@@ -32,6 +37,12 @@ TInvoiceFile OpenInvoiceFile(const std::string& name);
 bool InvoiceFileAtEnd(TInvoiceFile& file);
 // One read of a whole record; a record cut short raises code 100.
 void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record);
+// The same reading, many records a call: the next whole records into records,
+// as many as fit and as the file holds; 0 at the end. The size is taken anew
+// only when the records read reach the size last taken, so records appended
+// meanwhile are read and a trailing piece is not. A record that size promised
+// but the read cannot deliver in full raises code 100.
+std::size_t ReadInvoiceRecords(TInvoiceFile& file, std::span<TFaktura> records);
 void CloseInvoiceFile(TInvoiceFile& file);
 
 } // namespace korvan

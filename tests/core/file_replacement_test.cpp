@@ -23,11 +23,6 @@ using test::TempDir;
 const std::string kInvoices = "the invoices";
 const std::string kOther = "other;csv;\r\n";
 
-void WriteAll(os::FileReplacement& file, std::string_view bytes) {
-    const std::string_view pieces[] = {bytes};
-    file.Write(pieces);
-}
-
 struct Retarget {
     const char* name;
     // Changes the folder after the replacement has started.
@@ -61,7 +56,7 @@ TEST(FileReplacement, RefusesAtCommitATargetThatHasComeToLeadToTheProtectedFile)
         ASSERT_TRUE(invoices);
         {
             os::FileReplacement file(dir.File("out.csv"), invoices);
-            WriteAll(file, "new;csv;\r\n");
+            file.Write("new;csv;\r\n");
             c.change(dir);
             EXPECT_THROW(file.Commit(), os::ProtectedFileError);
         }

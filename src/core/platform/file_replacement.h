@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,8 +32,11 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // The pieces one after the other, in as few calls as the OS allows.
-    void Write(std::span<const std::string_view> pieces);
+    // True when the target is written in place: it is then cut to nothing at
+    // the first Write or at Commit, not before, and a failure after that leaves
+    // it incomplete.
+    bool WritesInPlace() const;
+    void Write(std::string_view bytes);
     void Commit();
 
 private:

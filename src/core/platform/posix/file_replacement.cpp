@@ -13,7 +13,6 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -101,6 +100,7 @@ struct FileReplacement::State {
     FileDescriptor file;
     Writing writing = Writing::Anonymous;
     std::string temporaryName; // while a temporary file has a name
+    bool cutPending = false;   // an existing file written in place, not yet cut
 
     // Dropped before its Commit, on every way out of a constructor too.
     ~State() { Discard(); }
@@ -114,7 +114,8 @@ struct FileReplacement::State {
     void LinkAnonymousTemporary();
     void RemoveStaleTemporaries() const;
     void KeepOwnerAndMode(const struct stat& old) const;
-    void Write(std::span<const std::string_view> pieces) const;
+    void CutIfPending();
+    void Write(std::string_view bytes);
     void SyncFolder() const;
     void Close();
     void Discard() noexcept;
@@ -168,9 +169,7 @@ void FileReplacement::State::OpenInPlace() {
         ThrowLastError("create");
     }
     RefuseIfProtected(status);
-    if (S_ISREG(status.st_mode) && ::ftruncate(file.Get(), 0) != 0) {
-        ThrowLastError("create");
-    }
+    cutPending = S_ISREG(status.st_mode);
     const int flags = ::fcntl(file.Get(), F_GETFL);
     ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
     writing = Writing::InPlace;
@@ -290,37 +289,22 @@ void FileReplacement::State::KeepOwnerAndMode(const struct stat& old) const {
     ::fchmod(file.Get(), old.st_mode & 07777);
 }
 
-void FileReplacement::State::Write(std::span<const std::string_view> pieces) const {
-    std::vector<iovec> batch;
-    while (!pieces.empty()) {
-        batch.clear();
-        const std::size_t batchSize = std::min<std::size_t>(pieces.size(), IOV_MAX);
-        for (const std::string_view piece : pieces.first(batchSize)) {
-            if (!piece.empty()) {
-                batch.push_back({const_cast<char*>(piece.data()), piece.size()});
-            }
+void FileReplacement::State::CutIfPending() {
+    if (cutPending && ::ftruncate(file.Get(), 0) != 0) {
+        ThrowLastError("truncate");
+    }
+    cutPending = false;
+}
+
+void FileReplacement::State::Write(std::string_view bytes) {
+    CutIfPending();
+    while (!bytes.empty()) {
+        const ssize_t written =
+            Retrying([&] { return ::write(file.Get(), bytes.data(), bytes.size()); });
+        if (written <= 0) {
+            ThrowErrno(written < 0 ? errno : EIO, "write");
         }
-        std::size_t first = 0;
-        while (first < batch.size()) {
-            const ssize_t written = Retrying([&] {
-                return ::writev(file.Get(), batch.data() + first,
-                                static_cast<int>(batch.size() - first));
-            });
-            if (written <= 0) {
-                ThrowErrno(written < 0 ? errno : EIO, "write");
-            }
-            // Skip what went out; a piece written in part is resumed.
-            auto left = static_cast<std::size_t>(written);
-            while (first < batch.size() && left >= batch[first].iov_len) {
-                left -= batch[first].iov_len;
-                ++first;
-            }
-            if (first < batch.size()) {
-                batch[first].iov_base = static_cast<char*>(batch[first].iov_base) + left;
-                batch[first].iov_len -= left;
-            }
-        }
-        pieces = pieces.subspan(batchSize);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
@@ -400,12 +384,17 @@ FileReplacement::FileReplacement(const std::string& target,
 
 FileReplacement::~FileReplacement() = default;
 
-void FileReplacement::Write(std::span<const std::string_view> pieces) {
-    state_->Write(pieces);
+bool FileReplacement::WritesInPlace() const {
+    return state_->writing == Writing::InPlace;
+}
+
+void FileReplacement::Write(std::string_view bytes) {
+    state_->Write(bytes);
 }
 
 void FileReplacement::Commit() {
     State& s = *state_;
+    s.CutIfPending();
     struct stat status {};
     if (::fstat(s.file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
         ::fsync(s.file.Get()) != 0) {
