@@ -138,6 +138,41 @@ TEST_F(ExportRunTest, ARecordDateThatCannotBeReadStopsTheRunAndLeavesTheCsv) {
     EXPECT_EQ(Output(), kOldCsv);
 }
 
+// The CSV is made while the invoices are read; a run that stops leaves the old
+// file and nothing else, also where the file can only be written in place.
+TEST_F(ExportRunTest, ARunThatStopsLeavesTheOldCsvEvenWhereItIsWrittenInPlace) {
+    std::vector<RecordBuilder> records(300, Named("ok", 1, 1, 2000));
+    records.push_back(Named("bad", 123, 123, 2007));
+    test::WriteFile(invoices_, test::Concat(records));
+    const std::string locked = dir_.File("locked");
+    ::mkdir(locked.c_str(), 0777);
+    test::WriteFile(locked + "/out.csv", kOldCsv);
+    ::chmod((locked + "/out.csv").c_str(), 0666);
+    ::chmod(locked.c_str(), 0555);
+    test::WriteFile(output_, kOldCsv);
+    ::chmod(output_.c_str(), 0666); // the run below is not root's
+    for (const bool sort : {false, true}) {
+        for (const std::string& output : {output_, locked + "/out.csv"}) {
+            SCOPED_TRACE(output + (sort ? " sorted" : ""));
+            test::WriteFile(output, kOldCsv);
+            const int status = test::RunInChild(
+                [&] {
+                    try {
+                        ExportRun(invoices_, "01-01-1995", "31-12-2099", output, sort);
+                    } catch (const EConvertError&) {
+                        return 0;
+                    }
+                    return 1;
+                },
+                true);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(test::ReadFile(output), kOldCsv);
+        }
+    }
+    EXPECT_EQ(test::FolderEntries(locked).size(), 1U);
+    EXPECT_EQ(test::FolderEntries(dir_.Path()).size(), 3U); // invoices, out.csv, locked
+}
+
 TEST_F(ExportRunTest, ACsvThatCannotBeCreatedIsReportedWithItsName) {
     test::WriteFile(invoices_, Named("x", 1, 1, 2000).Bytes());
     test::WriteFile(output_, kOldCsv);

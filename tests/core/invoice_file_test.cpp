@@ -146,6 +146,36 @@ TEST(InvoiceFile, AReadOnlyFileExportsAndAnUnreadableOneIsAccessDenied) {
     EXPECT_EQ(unreadableStatus, 0);
 }
 
+// Many records a call, with the same outcomes as the reading record by record.
+TEST(InvoiceFile, ReadsManyRecordsACallAsTheEndTestWouldSeeThem) {
+    TempDir dir;
+    const std::string name = dir.File("f.rek");
+    test::WriteFile(name, Records(3) + std::string(100, 'x'));
+    TInvoiceFile file = OpenInvoiceFile(name);
+    std::vector<TFaktura> records(2);
+    ASSERT_EQ(ReadInvoiceRecords(file, records), 2U);
+    EXPECT_EQ(records[1].bytes[0], 2);
+    // Appended while reading: read; the trailing piece: never.
+    test::WriteFile(name, Records(5) + std::string(100, 'x'));
+    ASSERT_EQ(ReadInvoiceRecords(file, records), 1U); // the size last taken promised 3
+    EXPECT_EQ(records[0].bytes[0], 3);
+    ASSERT_EQ(ReadInvoiceRecords(file, records), 2U);
+    EXPECT_EQ(records[1].bytes[0], 5);
+    EXPECT_EQ(ReadInvoiceRecords(file, records), 0U);
+    CloseInvoiceFile(file);
+}
+
+TEST(InvoiceFile, RecordsPromisedButCutShortAreReadBeyondEndOfFile) {
+    TempDir dir;
+    const std::string name = dir.File("f.rek");
+    test::WriteFile(name, Records(3));
+    TInvoiceFile file = OpenInvoiceFile(name);
+    std::vector<TFaktura> records(1);
+    ASSERT_EQ(ReadInvoiceRecords(file, records), 1U);
+    ASSERT_EQ(::truncate(name.c_str(), 2 * kInvoiceRecordSize - 1), 0);
+    EXPECT_THROW_MSG(ReadInvoiceRecords(file, records), EInOutError, "Read beyond end of file");
+}
+
 TEST(EInOutError, MessagesFollowTheTable) {
     const struct {
         int code;

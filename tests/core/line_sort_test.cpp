@@ -1,9 +1,18 @@
 // ctest runs these under several locale environments; see tests/core/CMakeLists.txt.
 
 #include "line_sort.h"
+#include "platform/clock.h"
+#include "windows1250.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +95,64 @@ TEST(EnglishOrder, FollowsTheUsersCollation) {
               (std::vector<std::string>{"\xB9"
                                         "b;",
                                         "ac;"}));
+}
+
+// The order Qt's collator gives for the user's locale, as the program sorted
+// before: comparing the lines decoded whole.
+std::vector<std::string> SortedByQt(const std::vector<std::string>& lines) {
+    const std::string name = os::CollationLocaleName();
+    QLocale locale(QLocale::Polish, QLocale::Poland);
+    if (!name.empty() && name != "C" && name != "POSIX" &&
+        QLocale(QString::fromStdString(name)).language() != QLocale::C) {
+        locale = QLocale(QString::fromStdString(name));
+    }
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QString> decoded;
+    for (const std::string& line : lines) {
+        std::u16string text(line.size(), u'\0');
+        DecodeWindows1250Into(line, text.data());
+        decoded.push_back(QString::fromStdU16String(text));
+    }
+    std::vector<std::size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return collator.compare(decoded[a], decoded[b]) < 0;
+    });
+    std::vector<std::string> sorted;
+    for (const std::size_t i : order) {
+        sorted.push_back(lines[i]);
+    }
+    return sorted;
+}
+
+// Random lines that share long beginnings, differ in case and accents only, or
+// hold punctuation, digits, control bytes and every Polish letter: the order
+// must be exactly the one of comparing whole lines.
+TEST(AnyLocale, SameOrderAsComparingWholeDecodedLines) {
+    const std::string alphabet = std::string("aAbBcCeElLnNoOsSzZ \t\x01;.-'\"0129") +
+                                 "\xB9\xA5\xE6\xC6\xEA\xCA\xB3\xA3\xF1\xD1\xF3\xD3\x9C\x8C"
+                                 "\x9F\x8F\xBF\xAF\xE9\xC9\xFC\x81\x83\x88\x90\x98";
+    const std::string beginnings[] = {"",
+                                      "Przedsi\xEA"
+                                      "biorstwo Handlowo-Us\xB3"
+                                      "ugowe ",
+                                      "PRZEDSI\xCA"
+                                      "BIORSTWO HANDLOWO-US\xA3UGOWE ",
+                                      "Kowalski"};
+    std::mt19937 random(42);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 300; ++i) {
+            std::string line = beginnings[random() % std::size(beginnings)];
+            const std::size_t length = random() % 40;
+            for (std::size_t c = 0; c < length; ++c) {
+                line += alphabet[random() % alphabet.size()];
+            }
+            lines.push_back(line + ";");
+        }
+        ASSERT_EQ(Sorted(lines), SortedByQt(lines)) << "round " << round;
+    }
 }
 
 } // namespace
