@@ -1,30 +1,30 @@
-// Measures the export of a synthetic invoice file against the floor the file
-// format forces: per record a position query, a size query and one read, then
-// one write of the CSV bytes.
+// Times korvan2csv-cli on synthetic invoice files against what the disk and the
+// page cache allow (`cat` of the invoice file plus writing the same CSV bytes)
+// and against a straightforward Python program that writes the same CSV, and
+// measures each run's peak memory. Prints a table and whether the targets hold.
 //
-//   export_bench [--dense] [RECORDS] [FOLDER]
-// Defaults: typical invoices, 20000 records, the system temp folder. --dense
-// fills every field and up to 40 rows, a CSV about four times larger.
+//   export_bench [--large] [--dense] [FOLDER]
+// Sizes 1,000, 20,000 and 100,000 records (and 500,000 with --large); typical
+// invoices unless --dense; files in FOLDER (default the system temp folder).
+//
+// Every command is started by a launcher process forked before the benchmark
+// holds anything large: a child's peak memory (ru_maxrss) starts from the
+// memory of the process that started it, so the launcher keeps that small.
 
-#include "export_run.h"
-#include "invoice_record.h"
 #include "synthetic_invoices.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,11 +34,150 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRepetitions = 7;
 const char* const kFrom = "01-01-1995";
 const char* const kTo = "31-12-2099";
 
-void WriteInvoiceFile(const std::string& name, unsigned records, korvan::synthetic::Fill fill) {
+struct RunResult {
+    double seconds = 0;
+    double peakMb = 0;
+    int status = 0;
+};
+
+// Starts commands for the benchmark from a small process of its own.
+class Launcher {
+public:
+    Launcher() {
+        int requests[2];
+        int answers[2];
+        if (::pipe(requests) != 0 || ::pipe(answers) != 0) {
+            std::abort();
+        }
+        if (::fork() == 0) {
+            ::close(requests[1]);
+            ::close(answers[0]);
+            Serve(requests[0], answers[1]);
+            ::_exit(0);
+        }
+        ::close(requests[0]);
+        ::close(answers[1]);
+        requests_ = requests[1];
+        answers_ = answers[0];
+    }
+    ~Launcher() {
+        ::close(requests_);
+        ::close(answers_);
+        ::wait(nullptr);
+    }
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    // argv[0] is run with its standard output sent to outName.
+    RunResult Run(const std::string& outName, const std::vector<std::string>& argv) {
+        std::vector<std::string> message{outName};
+        message.insert(message.end(), argv.begin(), argv.end());
+        SendStrings(requests_, message);
+        RunResult result;
+        ReadAll(answers_, &result, sizeof result);
+        return result;
+    }
+
+private:
+    static void ReadAll(int fd, void* data, std::size_t size) {
+        auto* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t got = ::read(fd, bytes, size);
+            if (got <= 0) {
+                std::exit(got == 0 ? 0 : 1);
+            }
+            bytes += got;
+            size -= static_cast<std::size_t>(got);
+        }
+    }
+
+    static void WriteAll(int fd, const void* data, std::size_t size) {
+        if (::write(fd, data, size) != static_cast<ssize_t>(size)) {
+            std::abort();
+        }
+    }
+
+    static void SendStrings(int fd, const std::vector<std::string>& strings) {
+        const auto count = static_cast<std::uint32_t>(strings.size());
+        WriteAll(fd, &count, sizeof count);
+        for (const std::string& s : strings) {
+            const auto size = static_cast<std::uint32_t>(s.size());
+            WriteAll(fd, &size, sizeof size);
+            WriteAll(fd, s.data(), s.size());
+        }
+    }
+
+    static std::vector<std::string> ReceiveStrings(int fd) {
+        std::uint32_t count = 0;
+        ReadAll(fd, &count, sizeof count);
+        std::vector<std::string> strings(count);
+        for (std::string& s : strings) {
+            std::uint32_t size = 0;
+            ReadAll(fd, &size, sizeof size);
+            s.resize(size);
+            ReadAll(fd, s.data(), size);
+        }
+        return strings;
+    }
+
+    [[noreturn]] static void Serve(int requests, int answers) {
+        while (true) {
+            std::vector<std::string> message = ReceiveStrings(requests);
+            std::vector<char*> argv;
+            for (std::size_t i = 1; i < message.size(); ++i) {
+                argv.push_back(message[i].data());
+            }
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init(&files);
+            posix_spawn_file_actions_addopen(&files, 1, message[0].c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            RunResult result;
+            const auto start = Clock::now();
+            pid_t pid = 0;
+            if (::posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) {
+                std::abort();
+            }
+            rusage usage{};
+            ::wait4(pid, &result.status, 0, &usage);
+            result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            result.peakMb = static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;
+            posix_spawn_file_actions_destroy(&files);
+            WriteAll(answers, &result, sizeof result);
+        }
+    }
+
+    int requests_ = -1;
+    int answers_ = -1;
+};
+
+struct Measured {
+    double seconds; // median
+    double peakMb;  // the largest of the runs
+};
+
+Measured Measure(Launcher& launcher, int runs, const std::string& outName,
+                 const std::vector<std::string>& argv) {
+    std::vector<double> seconds;
+    double peak = 0;
+    for (int i = 0; i < runs; ++i) {
+        const RunResult result = launcher.Run(outName, argv);
+        if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0) {
+            std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+            std::exit(1);
+        }
+        seconds.push_back(result.seconds);
+        peak = std::max(peak, result.peakMb);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return {seconds[seconds.size() / 2], peak};
+}
+
+std::uint64_t WriteInvoiceFile(const std::string& name, unsigned records,
+                               korvan::synthetic::Fill fill) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     korvan::synthetic::InvoiceGenerator generator(2007, fill);
     for (unsigned i = 0; i < records; ++i) {
@@ -46,146 +185,117 @@ void WriteInvoiceFile(const std::string& name, unsigned records, korvan::synthet
         out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
                   static_cast<std::streamsize>(invoice.record.bytes.size()));
     }
+    return static_cast<std::uint64_t>(records) * korvan::kInvoiceRecordSize;
 }
 
-std::string ReadAll(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The bare loop: position, size, one read per record; then one write.
-void Floor(const std::string& invoices, const std::string& csvBytes, const std::string& out) {
-    const int fd = ::open(invoices.c_str(), O_RDONLY);
-    std::array<char, korvan::kInvoiceRecordSize> record{};
-    struct stat status {};
+// Compares in pieces, so that the benchmark itself never holds a whole CSV.
+bool SameBytes(const std::string& a, const std::string& b, std::uint64_t* size) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> x(1 << 16);
+    std::vector<char> y(1 << 16);
+    *size = 0;
     while (true) {
-        const off_t position = ::lseek(fd, 0, SEEK_CUR);
-        ::fstat(fd, &status);
-        if (position / static_cast<off_t>(record.size()) >=
-            status.st_size / static_cast<off_t>(record.size())) {
-            break;
+        first.read(x.data(), static_cast<std::streamsize>(x.size()));
+        second.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (first.gcount() != second.gcount() ||
+            !std::equal(x.begin(), x.begin() + first.gcount(), y.begin())) {
+            return false;
         }
-        if (::read(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
-            std::abort();
+        *size += static_cast<std::uint64_t>(first.gcount());
+        if (first.gcount() == 0) {
+            return true;
         }
     }
-    ::close(fd);
-    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::write(outFd, csvBytes.data(), csvBytes.size()) != static_cast<ssize_t>(csvBytes.size())) {
-        std::abort();
-    }
-    ::close(outFd);
 }
 
-// Median wall time of the task over several runs, each in a child process.
-double MedianSeconds(const std::function<void()>& task) {
-    std::vector<double> seconds;
-    for (int i = 0; i < kRepetitions; ++i) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) {
-            std::abort();
-        }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            const auto start = Clock::now();
-            task();
-            const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-            [[maybe_unused]] const auto written = ::write(pipeFds[1], &elapsed, sizeof elapsed);
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        double elapsed = 0;
-        if (::read(pipeFds[0], &elapsed, sizeof elapsed) != sizeof elapsed) {
-            std::abort();
-        }
-        ::close(pipeFds[0]);
-        ::waitpid(child, nullptr, 0);
-        seconds.push_back(elapsed);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
-}
-
-// Peak resident memory of a whole run of the command-line driver, in bytes.
-long PeakBytesOfCli(const std::string& cli, std::vector<std::string> args) {
-    args.insert(args.begin(), cli);
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) {
-        std::abort();
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", cli.c_str());
-        std::exit(1);
-    }
-    return usage.ru_maxrss * 1024L;
+void PrintRow(const char* what, unsigned records, double inputMb, const Measured& m, double floor,
+              double python) {
+    std::printf("  %-10s %9.1f %11.0f %8.0f %8.1f %10.2f %9.3f\n", what, m.seconds * 1e3,
+                records / m.seconds, inputMb / m.seconds, m.peakMb, m.seconds / floor,
+                m.seconds / python);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Launcher launcher;
     std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<unsigned> sizes{1000, 20000, 100000};
     auto fill = korvan::synthetic::Fill::Typical;
-    if (!args.empty() && args.front() == "--dense") {
-        fill = korvan::synthetic::Fill::Dense;
-        args.erase(args.begin());
+    std::string folder = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
+    for (const std::string& arg : args) {
+        if (arg == "--large") {
+            sizes.push_back(500000);
+        } else if (arg == "--dense") {
+            fill = korvan::synthetic::Fill::Dense;
+        } else {
+            folder = arg;
+        }
     }
-    const unsigned records =
-        args.size() > 0 ? static_cast<unsigned>(std::strtoul(args[0].c_str(), nullptr, 10)) : 20000;
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = args.size() > 1 ? args[1] : (tmp != nullptr ? tmp : "/tmp");
     const std::string invoices = folder + "/korvan-bench.rek";
     const std::string csv = folder + "/korvan-bench.csv";
-    const std::string floorCsv = folder + "/korvan-bench-floor.csv";
+    const std::string pythonCsv = folder + "/korvan-bench-python.csv";
+    const std::string copy = folder + "/korvan-bench-copy.csv";
     const std::string cli = KORVAN_CLI_PATH;
+    const std::string python = KORVAN_PYTHON_EXPORT;
 
-    WriteInvoiceFile(invoices, records, fill);
-    korvan::ExportRun(invoices, kFrom, kTo, csv, false);
-    const std::string csvBytes = ReadAll(csv);
-    const double inputMb = records * static_cast<double>(korvan::kInvoiceRecordSize) / 1e6;
-    const double csvMb = static_cast<double>(csvBytes.size()) / 1e6;
+    std::printf("%s invoices; medians; peak = largest resident set of one run\n",
+                fill == korvan::synthetic::Fill::Dense ? "dense" : "typical");
+    std::printf("  %-10s %9s %11s %8s %8s %10s %9s\n", "", "ms", "records/s", "MB/s", "peak MB",
+                "x floor", "x python");
+    bool met = true;
+    for (const unsigned records : sizes) {
+        const double inputMb = static_cast<double>(WriteInvoiceFile(invoices, records, fill)) / 1e6;
+        const std::vector<std::string> unsortedArgs{cli, invoices, kFrom, kTo, csv};
+        const std::vector<std::string> sortedArgs{cli, "--sort", invoices, kFrom, kTo, csv};
+        const std::vector<std::string> pythonArgs{"python3", python, invoices,
+                                                  kFrom,     kTo,    pythonCsv};
+        launcher.Run("/dev/null", unsortedArgs);
+        launcher.Run("/dev/null", pythonArgs);
+        std::uint64_t csvBytes = 0;
+        if (!SameBytes(csv, pythonCsv, &csvBytes)) {
+            std::fprintf(stderr, "the Python program wrote another CSV\n");
+            return 1;
+        }
+        const int runs = records >= 500000 ? 3 : 7;
+        const Measured cat = Measure(launcher, runs, "/dev/null", {"cat", invoices});
+        const Measured write = Measure(launcher, runs, copy, {"cat", csv});
+        const Measured unsorted = Measure(launcher, runs, "/dev/null", unsortedArgs);
+        const Measured sorted = Measure(launcher, runs, "/dev/null", sortedArgs);
+        const Measured py = Measure(launcher, 3, "/dev/null", pythonArgs);
+        const double floor = cat.seconds + write.seconds;
+        const double csvMb = static_cast<double>(csvBytes) / 1e6;
 
-    const double floor = MedianSeconds([&] { Floor(invoices, csvBytes, floorCsv); });
-    const double unsorted =
-        MedianSeconds([&] { korvan::ExportRun(invoices, kFrom, kTo, csv, false); });
-    const double sorted =
-        MedianSeconds([&] { korvan::ExportRun(invoices, kFrom, kTo, csv, true); });
-    const long peakUnsorted = PeakBytesOfCli(cli, {invoices, kFrom, kTo, csv});
-    const long peakSorted = PeakBytesOfCli(cli, {"--sort", invoices, kFrom, kTo, csv});
+        std::printf("%u records: invoice file %.1f MB, CSV %.1f MB\n", records, inputMb, csvMb);
+        PrintRow("cat", records, inputMb, cat, floor, py.seconds);
+        PrintRow("write CSV", records, inputMb, write, floor, py.seconds);
+        PrintRow("unsorted", records, inputMb, unsorted, floor, py.seconds);
+        PrintRow("sorted", records, inputMb, sorted, floor, py.seconds);
+        PrintRow("python", records, inputMb, py, floor, py.seconds);
 
-    const double budgetUnsorted = 2.5 * csvMb + 20;
-    const double budgetSorted = 4 * csvMb + 20;
-    std::printf("%s invoices: ", fill == korvan::synthetic::Fill::Dense ? "dense" : "typical");
-    std::printf("records %u, invoice file %.1f MB, CSV %.1f MB, median of %d runs\n", records,
-                inputMb, csvMb, kRepetitions);
-    std::printf("floor     %8.1f ms  %9.0f records/s  %7.1f MB/s\n", floor * 1e3, records / floor,
-                inputMb / floor);
-    std::printf("unsorted  %8.1f ms  %9.0f records/s  %7.1f MB/s  %.2fx floor (target <= 2)\n",
-                unsorted * 1e3, records / unsorted, inputMb / unsorted, unsorted / floor);
-    std::printf("sorted    %8.1f ms  %9.0f records/s  %7.1f MB/s  %.2fx unsorted (target <= 1.5)\n",
-                sorted * 1e3, records / sorted, inputMb / sorted, sorted / unsorted);
-    std::printf(
-        "peak memory unsorted %.1f MB (target < %.1f MB), sorted %.1f MB (target < %.1f MB)\n",
-        peakUnsorted / 1e6, budgetUnsorted, peakSorted / 1e6, budgetSorted);
-
-    for (const std::string& name : {invoices, csv, floorCsv}) {
+        const double sortedBudget = 1.5 * csvMb + 20;
+        const bool fast = unsorted.seconds <= 2 * floor;
+        const bool beatsPython = py.seconds >= 30 * unsorted.seconds;
+        const bool sortFast = sorted.seconds <= 1.3 * unsorted.seconds;
+        const bool flat = unsorted.peakMb < 32;
+        const bool sortSmall = sorted.peakMb < sortedBudget;
+        std::printf("  unsorted %.2fx floor (<= 2): %s; python %.1fx unsorted (>= 30): %s; "
+                    "sorted %.2fx unsorted (<= 1.3): %s;\n  peak unsorted %.1f MB (< 32): %s; "
+                    "sorted %.1f MB (< %.1f): %s\n",
+                    unsorted.seconds / floor, fast ? "met" : "MISSED",
+                    py.seconds / unsorted.seconds, beatsPython ? "met" : "MISSED",
+                    sorted.seconds / unsorted.seconds, sortFast ? "met" : "MISSED", unsorted.peakMb,
+                    flat ? "met" : "MISSED", sorted.peakMb, sortedBudget,
+                    sortSmall ? "met" : "MISSED");
+        // Small files measure start-up more than exporting: only the larger ones count.
+        if (records >= 20000) {
+            met = met && fast && beatsPython && sortFast && flat && sortSmall;
+        }
+    }
+    for (const std::string& name : {invoices, csv, pythonCsv, copy}) {
         ::unlink(name.c_str());
     }
-    const bool met = unsorted <= 2 * floor && sorted <= 1.5 * unsorted &&
-                     peakUnsorted / 1e6 < budgetUnsorted && peakSorted / 1e6 < budgetSorted;
     std::printf("%s\n", met ? "all targets met" : "TARGET MISSED");
     return met ? 0 : 1;
 }

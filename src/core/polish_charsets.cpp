@@ -117,8 +117,12 @@ void AppendConverted(std::string& out, unsigned target, std::string_view text) {
         const ByteMap& map = kByteMaps[source][target];
         const std::size_t start = out.size();
         out.resize(start + text.size());
+        // Raw pointers: a store through the string's own would make the
+        // compiler reload its buffer address for every byte.
+        const char* from = text.data();
+        char* to = out.data() + start;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            out[start + i] = static_cast<char>(map[static_cast<std::uint8_t>(text[i])]);
+            to[i] = static_cast<char>(map[static_cast<std::uint8_t>(from[i])]);
         }
     }
 }
