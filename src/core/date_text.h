@@ -17,6 +17,10 @@ std::string PackedDateToText(std::uint32_t packed);
 // Throws EConvertError when a piece (read year first) is no integer.
 TDateValue DateTextToDate(const std::string& text);
 
+// DateTextToDate(PackedDateToText(packed)), without the text where the
+// rendering is the plain ten-character form.
+TDateValue PackedDateToDate(std::uint32_t packed);
+
 // Today's local date as a date text.
 std::string TodayText();
 

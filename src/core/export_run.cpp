@@ -37,16 +37,35 @@ std::optional<DateRange> ReadRange(const std::string& fromText, const std::strin
     }
 }
 
+// Makes record lines in one buffer, converted by table where the code pages
+// allow, field by field otherwise.
+class LineMaker {
+public:
+    LineMaker() : map_(PolishToTargetByteMap()), buffer_(kMaxInvoiceLineSize) {}
+
+    std::string_view Line(const TFaktura& record) {
+        if (map_ != nullptr) {
+            return {buffer_.data(), WriteInvoiceLine(buffer_.data(), record, *map_)};
+        }
+        line_.clear();
+        AppendInvoiceLine(line_, record);
+        return line_;
+    }
+
+private:
+    const PolishByteMap* map_;
+    std::vector<char> buffer_;
+    std::string line_;
+};
+
 // Hands the line of every record the range keeps to keep, in file order.
 template <typename Keep> void ReadKeptLines(TInvoiceFile& file, const DateRange& range, Keep keep) {
     std::vector<TFaktura> records(kRecordsPerRead);
-    std::string line;
+    LineMaker lines;
     while (const std::size_t count = ReadInvoiceRecords(file, records)) {
         for (std::size_t i = 0; i < count; ++i) {
             if (range.Keeps(InvoiceDateValue(records[i]))) {
-                line.clear();
-                AppendInvoiceLine(line, records[i]);
-                keep(line);
+                keep(lines.Line(records[i]));
             }
         }
     }

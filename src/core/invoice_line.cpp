@@ -11,9 +11,37 @@ namespace {
 constexpr std::size_t kNameRoomAfterPart2 = 80;
 constexpr std::size_t kNameRoomAfterPart3 = 120;
 
-void AppendCut(std::string& name, std::string_view part, std::size_t room) {
-    if (name.size() < room) {
-        name.append(part.substr(0, room - name.size()));
+// What of part fits when the name already holds used bytes.
+std::string_view Cut(std::string_view part, std::size_t used, std::size_t room) {
+    return used < room ? part.substr(0, room - used) : std::string_view();
+}
+
+struct NameParts {
+    std::string_view first, second, third;
+};
+
+NameParts CutNameParts(std::string_view part1, std::string_view part2, std::string_view part3) {
+    const std::string_view second = Cut(part2, part1.size(), kNameRoomAfterPart2);
+    const std::string_view third = Cut(part3, part1.size() + second.size(), kNameRoomAfterPart3);
+    return {part1, second, third};
+}
+
+NameParts RecordNameParts(const TFaktura& record) {
+    return CutNameParts(LengthPrefixedText(record, faktura::kNamePart1),
+                        LengthPrefixedText(record, faktura::kNamePart2),
+                        LengthPrefixedText(record, faktura::kNamePart3));
+}
+
+// The fields after the name: the six texts, then the rows that are not blank.
+template <typename Field> void ForEachTextAndRow(const TFaktura& record, Field field) {
+    for (const std::size_t offset : faktura::kTextFields) {
+        field(LengthPrefixedText(record, offset));
+    }
+    for (std::size_t row = 1; row <= faktura::kRowCount; ++row) {
+        const std::string_view text = LengthPrefixedText(record, faktura::RowOffset(row));
+        if (!IsBlankRow(text)) {
+            field(text);
+        }
     }
 }
 
@@ -26,9 +54,9 @@ void AppendField(std::string& line, std::string_view text) {
 
 std::string JoinCustomerName(std::string_view part1, std::string_view part2,
                              std::string_view part3) {
-    std::string name(part1);
-    AppendCut(name, part2, kNameRoomAfterPart2);
-    AppendCut(name, part3, kNameRoomAfterPart3);
+    const NameParts parts = CutNameParts(part1, part2, part3);
+    std::string name(parts.first);
+    name.append(parts.second).append(parts.third);
     return name;
 }
 
@@ -51,19 +79,25 @@ std::string InvoiceLine(const TFaktura& record) {
 
 void AppendInvoiceLine(std::string& line, const TFaktura& record) {
     AppendField(line, CustomerName(record));
-    for (const std::size_t offset : faktura::kTextFields) {
-        AppendField(line, LengthPrefixedText(record, offset));
+    ForEachTextAndRow(record, [&](std::string_view text) { AppendField(line, text); });
+}
+
+std::size_t WriteInvoiceLine(char* out, const TFaktura& record, const PolishByteMap& map) {
+    char* end = out;
+    const NameParts name = RecordNameParts(record);
+    for (const std::string_view part : {name.first, name.second, name.third}) {
+        end = ConvertBytes(part, end, map);
     }
-    for (std::size_t row = 1; row <= faktura::kRowCount; ++row) {
-        const std::string_view text = LengthPrefixedText(record, faktura::RowOffset(row));
-        if (!IsBlankRow(text)) {
-            AppendField(line, text);
-        }
-    }
+    *end++ = ';';
+    ForEachTextAndRow(record, [&](std::string_view text) {
+        end = ConvertBytes(text, end, map);
+        *end++ = ';';
+    });
+    return static_cast<std::size_t>(end - out);
 }
 
 TDateValue InvoiceDateValue(const TFaktura& record) {
-    return DateTextToDate(PackedDateToText(PackedDate(record)));
+    return PackedDateToDate(PackedDate(record));
 }
 
 } // namespace korvan

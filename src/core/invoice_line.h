@@ -2,6 +2,7 @@
 
 #include "date_text.h"
 #include "invoice_record.h"
+#include "polish_charsets.h"
 
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ bool IsBlankRow(std::string_view rowText);
 std::string InvoiceLine(const TFaktura& record);
 // The same, appended to line, so that one buffer can serve every record.
 void AppendInvoiceLine(std::string& line, const TFaktura& record);
+
+// The most a line can hold: 47 fields of at most 255 bytes, each with its ";".
+inline constexpr std::size_t kMaxInvoiceLineSize = 47 * 256;
+// The same line written into out, which has room for kMaxInvoiceLineSize bytes,
+// its texts converted through map (PolishToTargetByteMap); returns its size.
+std::size_t WriteInvoiceLine(char* out, const TFaktura& record, const PolishByteMap& map);
 
 // The record's document date, rendered and read back as the range test sees it.
 // Throws EConvertError for a date whose rendering has a piece that is no integer.

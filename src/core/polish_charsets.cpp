@@ -66,7 +66,7 @@ constexpr LetterIndex MakeLetterIndex() {
 
 constexpr LetterIndex kLetterIndex = MakeLetterIndex();
 
-using ByteMap = std::array<std::uint8_t, 256>;
+using ByteMap = PolishByteMap;
 
 // For every pair of code pages, the byte each byte becomes: the conversions
 // that keep the length are then one table look-up a byte.
@@ -107,24 +107,33 @@ void AppendOverstrike(std::string& out, unsigned source, std::string_view text) 
     }
 }
 
-void AppendConverted(std::string& out, unsigned target, std::string_view text) {
-    const unsigned source = SourceCodePage;
-    if (target == source || !IsKnownCodePage(source) || !IsKnownCodePage(target)) {
-        out.append(text);
-    } else if (target == cpOverstrike) {
-        AppendOverstrike(out, source, text);
-    } else {
-        const ByteMap& map = kByteMaps[source][target];
-        const std::size_t start = out.size();
-        out.resize(start + text.size());
-        // Raw pointers: a store through the string's own would make the
-        // compiler reload its buffer address for every byte.
-        const char* from = text.data();
-        char* to = out.data() + start;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            to[i] = static_cast<char>(map[static_cast<std::uint8_t>(from[i])]);
-        }
+constexpr ByteMap MakeIdentity() {
+    ByteMap identity{};
+    for (unsigned b = 0; b < 256; ++b) {
+        identity[b] = static_cast<std::uint8_t>(b);
     }
+    return identity;
+}
+
+constexpr ByteMap kIdentity = MakeIdentity();
+
+// Null where a letter becomes more than one byte (to the overstrike code page).
+const ByteMap* ByteMapFor(unsigned source, unsigned target) {
+    if (target == source || !IsKnownCodePage(source) || !IsKnownCodePage(target)) {
+        return &kIdentity;
+    }
+    return target == cpOverstrike ? nullptr : &kByteMaps[source][target];
+}
+
+void AppendConverted(std::string& out, unsigned target, std::string_view text) {
+    const ByteMap* map = ByteMapFor(SourceCodePage, target);
+    if (map == nullptr) {
+        AppendOverstrike(out, SourceCodePage, text);
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    ConvertBytes(text, out.data() + start, *map);
 }
 
 } // namespace
@@ -140,6 +149,10 @@ std::string PolishToTarget(std::string_view text) {
     std::string converted;
     AppendPolishToTarget(converted, text);
     return converted;
+}
+
+const PolishByteMap* PolishToTargetByteMap() {
+    return ByteMapFor(SourceCodePage, TargetCodePage & 0xFFU);
 }
 
 void AppendPolishToTarget(std::string& out, std::string_view text) {

@@ -37,4 +37,17 @@ std::string PolishToTarget(std::string_view text);
 // Appends what PolishToTarget(text) returns, without the copy in between.
 void AppendPolishToTarget(std::string& out, std::string_view text);
 
+// What PolishToTarget does to each byte, as a table, for callers that convert
+// much text; null where a letter becomes more than one byte (to cpOverstrike).
+using PolishByteMap = std::array<std::uint8_t, 256>;
+const PolishByteMap* PolishToTargetByteMap();
+
+// Writes text through the map to out, which has room for it; returns the end.
+inline char* ConvertBytes(std::string_view text, char* out, const PolishByteMap& map) {
+    for (const char c : text) {
+        *out++ = static_cast<char>(map[static_cast<std::uint8_t>(c)]);
+    }
+    return out;
+}
+
 } // namespace korvan

@@ -105,6 +105,29 @@ TEST(DateTextToDate, ReadsBackEveryRenderedRealDate) {
     }
 }
 
+// The shortcut for plain dates must judge every packed date as its text does.
+TEST(PackedDateToDate, JudgesEveryDateAsItsTextReadsBack) {
+    for (const unsigned year :
+         {0U, 5U, 95U, 999U, 1000U, 1899U, 1900U, 2000U, 2007U, 9999U, 10000U, 20070U, 65535U}) {
+        for (unsigned month = 0; month < 256; ++month) {
+            for (unsigned day = 0; day < 256; ++day) {
+                const std::uint32_t packed = Packed(day, month, year);
+                std::optional<TDateValue> byText;
+                try {
+                    byText = DateTextToDate(PackedDateToText(packed));
+                } catch (const EConvertError&) {
+                }
+                if (byText) {
+                    ASSERT_EQ(PackedDateToDate(packed), *byText) << PackedDateToText(packed);
+                } else {
+                    ASSERT_THROW(PackedDateToDate(packed), EConvertError)
+                        << PackedDateToText(packed);
+                }
+            }
+        }
+    }
+}
+
 TEST(DateText, RendersLikeThePackedDate) {
     EXPECT_EQ(DateText(5, 3, 2007), "05-03-2007");
     EXPECT_EQ(DateText(25, 12, 2009), "25-12-2009");

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace korvan {
 namespace {
@@ -118,6 +120,32 @@ TEST_F(InvoiceLineTest, ReadsTheDocumentDate) {
     EXPECT_EQ(InvoiceDateValue(RecordBuilder().Record()), 0);
     EXPECT_THROW_MSG(InvoiceDateValue(RecordBuilder().Date(100, 100, 2007).Record()), EConvertError,
                      "'0-20' is not a valid integer value");
+}
+
+// The line written by table is the line built field by field, whatever the
+// record holds and between whichever code pages the bytes map one to one.
+TEST(WriteInvoiceLine, MatchesTheLineBuiltFieldByField) {
+    std::mt19937 random(7);
+    std::vector<char> buffer(kMaxInvoiceLineSize);
+    for (const unsigned source : {cpMazovia, cpLatin2, cpPlain, cpWindows1250}) {
+        SourceCodePage = static_cast<std::uint16_t>(source);
+        const PolishByteMap* map = PolishToTargetByteMap();
+        ASSERT_NE(map, nullptr);
+        for (int i = 0; i < 300; ++i) {
+            TFaktura record;
+            for (auto& byte : record.bytes) {
+                // Mostly short texts, some running on, every byte value.
+                byte = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : random() % 40);
+            }
+            const std::size_t size = WriteInvoiceLine(buffer.data(), record, *map);
+            ASSERT_LE(size, kMaxInvoiceLineSize);
+            ASSERT_EQ(std::string(buffer.data(), size), InvoiceLine(record)) << i;
+        }
+    }
+    SourceCodePage = cpWindows1250;
+    TargetCodePage = cpOverstrike;
+    EXPECT_EQ(PolishToTargetByteMap(), nullptr);
+    TargetCodePage = cpWindows1250;
 }
 
 } // namespace
