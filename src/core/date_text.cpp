@@ -155,9 +155,9 @@ TDateValue PackedDateToDate(std::uint32_t packed) {
     const std::uint32_t day = packed & 0xFFU;
     const std::uint32_t month = (packed >> 8) & 0xFFU;
     const std::uint32_t year = packed >> 16;
-    // Two-digit day and month, four-digit year: every piece sits where the
-    // reader looks and reads as the number it shows.
-    if (day < 100 && month < 100 && year >= 1000 && year <= 9999) {
+    // Two-digit day and month and a year of at most four digits: every piece
+    // sits where the reader looks and reads as the number it shows.
+    if (day < 100 && month < 100 && year <= 9999) {
         return EncodeDate(static_cast<std::int32_t>(year), static_cast<std::int32_t>(month),
                           static_cast<std::int32_t>(day));
     }
