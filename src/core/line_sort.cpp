@@ -7,15 +7,18 @@
 #include <QString>
 
 #include <unicode/ucol.h>
-#include <unicode/uiter.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace korvan {
 
@@ -38,41 +41,167 @@ std::string CollationLocale() {
 struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }
 };
+using Collator = std::unique_ptr<UCollator, CollatorCloser>;
 
-// The first bytes of a line's sort key. Most lines differ within them, so most
-// comparisons are a memcmp; only lines whose prefixes are equal and cut are
-// compared in full.
-constexpr std::size_t kKeyPrefixSize = 24;
+struct SetCloser {
+    void operator()(USet* set) const { uset_close(set); }
+};
+
+Collator OpenCollator(const std::string& locale, UColAttributeValue strength) {
+    UErrorCode status = U_ZERO_ERROR;
+    Collator collator(ucol_open(locale.c_str(), &status));
+    ucol_setAttribute(collator.get(), UCOL_STRENGTH, strength, &status);
+    if (U_FAILURE(status)) {
+        throw std::runtime_error("no collator for " + locale);
+    }
+    return collator;
+}
+
+std::array<char16_t, 256> DecodedBytes() {
+    std::array<char16_t, 256> decoded{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        DecodeWindows1250Into(std::string_view(&c, 1), &decoded[b]);
+    }
+    return decoded;
+}
+
+// Lines are compared first by their primary weights (letters, case and accents
+// aside) and only then by accents. Most lines differ in the primary weights of
+// their first characters, so each line gets those as a short key, and most
+// comparisons are a memcmp of keys. Only where the keys cannot tell are the
+// whole lines compared by the collator.
+constexpr std::size_t kKeySize = 40;
 
 struct SortEntry {
-    std::array<std::uint8_t, kKeyPrefixSize> key;
-    std::uint8_t keySize; // below kKeyPrefixSize: the whole key
+    std::array<std::uint8_t, kKeySize> key;
+    std::uint8_t keySize;
+    bool whole; // the key holds every primary weight of the line
     std::uint32_t index;
+};
+
+// The primary weight of every Windows-1250 character under the collator, as a
+// rank from 1 (0: ignored at that level). Characters whose weight depends on
+// their neighbours (contractions such as "l·") or that weigh as several
+// characters ("ß" as "ss") end a key where they stand.
+class PrimaryRanks final {
+public:
+    PrimaryRanks(const std::string& locale, const UCollator* collator) {
+        RankCharacters(OpenCollator(locale, UCOL_PRIMARY).get());
+        MarkContextualCharacters(collator);
+    }
+
+    void Key(std::string_view line, SortEntry& entry) const {
+        entry.keySize = 0;
+        entry.whole = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const auto b = static_cast<std::uint8_t>(line[i]);
+            if (endsKey_[b] || (startsContraction_[b] && ContractionAt(line, i))) {
+                return;
+            }
+            if (rank_[b] == 0) {
+                continue;
+            }
+            if (entry.keySize == kKeySize) {
+                return;
+            }
+            entry.key[entry.keySize++] = rank_[b];
+        }
+        entry.whole = true;
+    }
+
+private:
+    void RankCharacters(const UCollator* primary) {
+        const std::array<char16_t, 256> decoded = DecodedBytes();
+        std::array<std::uint8_t, 256> order{};
+        std::iota(order.begin(), order.end(), 0);
+        const auto compare = [&](std::uint8_t a, std::uint8_t b) {
+            return ucol_strcoll(primary, &decoded[a], 1, &decoded[b], 1);
+        };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint8_t a, std::uint8_t b) { return compare(a, b) < 0; });
+        std::uint8_t rank = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const char16_t c = decoded[order[i]];
+            if (ucol_strcoll(primary, &c, 1, nullptr, 0) == 0) {
+                rank_[order[i]] = 0; // ignorable
+                continue;
+            }
+            if (rank == 0 || compare(order[i - 1], order[i]) != 0) {
+                ++rank;
+            }
+            rank_[order[i]] = rank;
+        }
+    }
+
+    void MarkContextualCharacters(const UCollator* collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<USet, SetCloser> contractions(uset_openEmpty());
+        const std::unique_ptr<USet, SetCloser> expansions(uset_openEmpty());
+        ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
+                                          &status);
+        if (U_FAILURE(status)) {
+            throw std::runtime_error("no collation data");
+        }
+        const std::array<char16_t, 256> decoded = DecodedBytes();
+        // An accented letter expands to its base letter's weight and an accent
+        // that weighs nothing at this level: it weighs as one character as long
+        // as some character of its rank does not expand at all.
+        std::array<bool, 256> rankWeighsOne{};
+        for (unsigned b = 0; b < 256; ++b) {
+            if (uset_contains(expansions.get(), decoded[b]) == 0) {
+                rankWeighsOne[rank_[b]] = true;
+            }
+        }
+        for (unsigned b = 0; b < 256; ++b) {
+            endsKey_[b] =
+                !rankWeighsOne[rank_[b]] || uset_contains(contractions.get(), decoded[b]) != 0;
+        }
+        // Contractions made only of characters a line can hold.
+        const std::int32_t items = uset_getItemCount(contractions.get());
+        for (std::int32_t item = 0; item < items; ++item) {
+            char16_t text[64];
+            status = U_ZERO_ERROR;
+            const std::int32_t length =
+                uset_getItem(contractions.get(), item, nullptr, nullptr, text, 64, &status);
+            if (U_FAILURE(status) || length < 2) {
+                continue;
+            }
+            std::string bytes;
+            for (std::int32_t i = 0; i < length; ++i) {
+                const auto* found = std::find(decoded.begin(), decoded.end(), text[i]);
+                if (found == decoded.end()) {
+                    bytes.clear();
+                    break;
+                }
+                bytes += static_cast<char>(found - decoded.begin());
+            }
+            if (!bytes.empty()) {
+                startsContraction_[static_cast<std::uint8_t>(bytes[0])] = true;
+                contractions_.push_back(bytes);
+            }
+        }
+    }
+
+    bool ContractionAt(std::string_view line, std::size_t position) const {
+        const std::string_view rest = line.substr(position);
+        return std::any_of(contractions_.begin(), contractions_.end(),
+                           [&](const std::string& c) { return rest.starts_with(c); });
+    }
+
+    std::array<std::uint8_t, 256> rank_{};
+    std::array<bool, 256> endsKey_{};
+    std::array<bool, 256> startsContraction_{};
+    std::vector<std::string> contractions_;
 };
 
 // Case ignored, accents and Polish letters kept.
 class LineCollator final {
 public:
-    LineCollator() {
-        UErrorCode status = U_ZERO_ERROR;
-        collator_.reset(ucol_open(CollationLocale().c_str(), &status));
-        ucol_setAttribute(collator_.get(), UCOL_STRENGTH, UCOL_SECONDARY, &status);
-        if (U_FAILURE(status)) {
-            throw std::runtime_error("no collator");
-        }
-    }
+    explicit LineCollator(const std::string& locale)
+        : collator_(OpenCollator(locale, UCOL_SECONDARY)) {}
 
-    SortEntry Entry(std::string_view line, std::uint32_t index) {
-        SortEntry entry{};
-        entry.index = index;
-        // The key's first bytes come from the line's first characters: decoding
-        // those is enough, unless making the key read up to where they end.
-        const std::string_view start = line.substr(0, kDecodedForKey);
-        if (!KeyPrefix(start, entry) && start.size() < line.size()) {
-            KeyPrefix(line, entry);
-        }
-        return entry;
-    }
+    const UCollator* Get() const { return collator_.get(); }
 
     int Compare(std::string_view a, std::string_view b) {
         const std::u16string_view first = Decode(a, first_);
@@ -82,25 +211,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kDecodedForKey = 64;
-
-    // False when making the key read the text to its end.
-    bool KeyPrefix(std::string_view line, SortEntry& entry) {
-        const std::u16string_view text = Decode(line, first_);
-        UCharIterator iterator;
-        uiter_setString(&iterator, text.data(), static_cast<std::int32_t>(text.size()));
-        std::uint32_t state[2] = {0, 0};
-        UErrorCode status = U_ZERO_ERROR;
-        const std::int32_t size =
-            ucol_nextSortKeyPart(collator_.get(), &iterator, state, entry.key.data(),
-                                 static_cast<std::int32_t>(kKeyPrefixSize), &status);
-        if (U_FAILURE(status)) {
-            throw std::runtime_error("no sort key");
-        }
-        entry.keySize = static_cast<std::uint8_t>(size);
-        return iterator.hasNext(&iterator) != 0;
-    }
-
     static std::u16string_view Decode(std::string_view line, std::u16string& buffer) {
         if (buffer.size() < line.size()) {
             buffer.resize(line.size());
@@ -109,30 +219,41 @@ private:
         return {buffer.data(), line.size()};
     }
 
-    std::unique_ptr<UCollator, CollatorCloser> collator_;
+    Collator collator_;
     std::u16string first_;
     std::u16string second_;
 };
 
+// Less, equal or greater as far as the keys tell; nullopt where they cannot.
+std::optional<bool> KeyLess(const SortEntry& a, const SortEntry& b) {
+    const std::size_t common = std::min(a.keySize, b.keySize);
+    if (const int order = std::memcmp(a.key.data(), b.key.data(), common); order != 0) {
+        return order < 0;
+    }
+    // One line's primary weights all stand at the start of the other's.
+    if (a.keySize < b.keySize && a.whole) {
+        return true;
+    }
+    if (b.keySize < a.keySize && b.whole) {
+        return false;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void SortLines(std::vector<std::string_view>& lines) {
-    LineCollator collator;
-    std::vector<SortEntry> entries;
-    entries.reserve(lines.size());
+    const std::string locale = CollationLocale();
+    LineCollator collator(locale);
+    const PrimaryRanks ranks(locale, collator.Get());
+    std::vector<SortEntry> entries(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        entries.push_back(collator.Entry(lines[i], static_cast<std::uint32_t>(i)));
+        ranks.Key(lines[i], entries[i]);
+        entries[i].index = static_cast<std::uint32_t>(i);
     }
     std::stable_sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
-        const std::size_t common = std::min(a.keySize, b.keySize);
-        if (const int order = std::memcmp(a.key.data(), b.key.data(), common); order != 0) {
-            return order < 0;
-        }
-        if (a.keySize != b.keySize) {
-            return a.keySize < b.keySize; // a whole key before the longer one it begins
-        }
-        if (a.keySize < kKeyPrefixSize) {
-            return false; // both whole and equal
+        if (const std::optional<bool> less = KeyLess(a, b)) {
+            return *less;
         }
         return collator.Compare(lines[a.index], lines[b.index]) < 0;
     });

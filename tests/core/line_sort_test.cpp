@@ -127,19 +127,33 @@ std::vector<std::string> SortedByQt(const std::vector<std::string>& lines) {
 }
 
 // Random lines that share long beginnings, differ in case and accents only, or
-// hold punctuation, digits, control bytes and every Polish letter: the order
-// must be exactly the one of comparing whole lines.
+// hold punctuation, digits, control bytes, every Polish letter, and characters
+// that weigh as two ("ß", "…", "™") or with their neighbour ("ch" in Czech, "l·"):
+// the order must be exactly the one of comparing whole lines.
 TEST(AnyLocale, SameOrderAsComparingWholeDecodedLines) {
-    const std::string alphabet = std::string("aAbBcCeElLnNoOsSzZ \t\x01;.-'\"0129") +
-                                 "\xB9\xA5\xE6\xC6\xEA\xCA\xB3\xA3\xF1\xD1\xF3\xD3\x9C\x8C"
-                                 "\x9F\x8F\xBF\xAF\xE9\xC9\xFC\x81\x83\x88\x90\x98";
+    const std::string alphabet =
+        std::string("aAbBcCeEhHlLnNoOsSzZ \t\x01;.-'\"0129\xB7\xDF\x85\x99") +
+        "\xB9\xA5\xE6\xC6\xEA\xCA\xB3\xA3\xF1\xD1\xF3\xD3\x9C\x8C"
+        "\x9F\x8F\xBF\xAF\xE9\xC9\xFC\x81\x83\x88\x90\x98";
     const std::string beginnings[] = {"",
                                       "Przedsi\xEA"
                                       "biorstwo Handlowo-Us\xB3"
                                       "ugowe ",
                                       "PRZEDSI\xCA"
                                       "BIORSTWO HANDLOWO-US\xA3UGOWE ",
-                                      "Kowalski"};
+                                      "Kowalski",
+                                      "Gro\xDF",
+                                      "Gross",
+                                      "Grost",
+                                      "Gros",
+                                      "Chmiel",
+                                      "Hmiel",
+                                      "Cmiel",
+                                      "a\x85",
+                                      "a..",
+                                      "a.b",
+                                      "Ko\xB7l",
+                                      "Kol\xB7"};
     std::mt19937 random(42);
     for (int round = 0; round < 20; ++round) {
         std::vector<std::string> lines;
