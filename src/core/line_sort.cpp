@@ -95,17 +95,18 @@ public:
         entry.keySize = 0;
         entry.whole = false;
         for (std::size_t i = 0; i < line.size(); ++i) {
-            const auto b = static_cast<std::uint8_t>(line[i]);
-            if (endsKey_[b] || (startsContraction_[b] && ContractionAt(line, i))) {
+            const ByteWeight weight = weights_[static_cast<std::uint8_t>(line[i])];
+            if (weight.mark != Mark::None &&
+                (weight.mark == Mark::EndsKey || ContractionAt(line, i))) {
                 return;
             }
-            if (rank_[b] == 0) {
+            if (weight.rank == 0) {
                 continue;
             }
             if (entry.keySize == kKeySize) {
                 return;
             }
-            entry.key[entry.keySize++] = rank_[b];
+            entry.key[entry.keySize++] = weight.rank;
         }
         entry.whole = true;
     }
@@ -124,13 +125,13 @@ private:
         for (std::size_t i = 0; i < order.size(); ++i) {
             const char16_t c = decoded[order[i]];
             if (ucol_strcoll(primary, &c, 1, nullptr, 0) == 0) {
-                rank_[order[i]] = 0; // ignorable
+                weights_[order[i]].rank = 0; // ignorable
                 continue;
             }
             if (rank == 0 || compare(order[i - 1], order[i]) != 0) {
                 ++rank;
             }
-            rank_[order[i]] = rank;
+            weights_[order[i]].rank = rank;
         }
     }
 
@@ -150,12 +151,14 @@ private:
         std::array<bool, 256> rankWeighsOne{};
         for (unsigned b = 0; b < 256; ++b) {
             if (uset_contains(expansions.get(), decoded[b]) == 0) {
-                rankWeighsOne[rank_[b]] = true;
+                rankWeighsOne[weights_[b].rank] = true;
             }
         }
         for (unsigned b = 0; b < 256; ++b) {
-            endsKey_[b] =
-                !rankWeighsOne[rank_[b]] || uset_contains(contractions.get(), decoded[b]) != 0;
+            if (!rankWeighsOne[weights_[b].rank] ||
+                uset_contains(contractions.get(), decoded[b]) != 0) {
+                weights_[b].mark = Mark::EndsKey;
+            }
         }
         // Contractions made only of characters a line can hold.
         const std::int32_t items = uset_getItemCount(contractions.get());
@@ -177,7 +180,10 @@ private:
                 bytes += static_cast<char>(found - decoded.begin());
             }
             if (!bytes.empty()) {
-                startsContraction_[static_cast<std::uint8_t>(bytes[0])] = true;
+                Mark& first = weights_[static_cast<std::uint8_t>(bytes[0])].mark;
+                if (first == Mark::None) {
+                    first = Mark::ContractionStart;
+                }
                 contractions_.push_back(bytes);
             }
         }
@@ -189,9 +195,13 @@ private:
                            [&](const std::string& c) { return rest.starts_with(c); });
     }
 
-    std::array<std::uint8_t, 256> rank_{};
-    std::array<bool, 256> endsKey_{};
-    std::array<bool, 256> startsContraction_{};
+    enum class Mark : std::uint8_t { None, ContractionStart, EndsKey };
+    struct ByteWeight {
+        std::uint8_t rank = 0;
+        Mark mark = Mark::None;
+    };
+
+    std::array<ByteWeight, 256> weights_{};
     std::vector<std::string> contractions_;
 };
 
@@ -251,11 +261,14 @@ void SortLines(std::vector<std::string_view>& lines) {
         ranks.Key(lines[i], entries[i]);
         entries[i].index = static_cast<std::uint32_t>(i);
     }
-    std::stable_sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+    // Equal lines keep their file order: the index breaks the tie, which makes
+    // the faster unstable sort give the stable order.
+    std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
         if (const std::optional<bool> less = KeyLess(a, b)) {
             return *less;
         }
-        return collator.Compare(lines[a.index], lines[b.index]) < 0;
+        const int order = collator.Compare(lines[a.index], lines[b.index]);
+        return order != 0 ? order < 0 : a.index < b.index;
     });
     std::vector<std::string_view> sorted;
     sorted.reserve(lines.size());
