@@ -154,26 +154,45 @@ private:
     int answers_ = -1;
 };
 
+struct Command {
+    std::string outName;
+    std::vector<std::string> argv;
+    int runs;
+};
+
 struct Measured {
     double seconds; // median
     double peakMb;  // the largest of the runs
 };
 
-Measured Measure(Launcher& launcher, int runs, const std::string& outName,
-                 const std::vector<std::string>& argv) {
-    std::vector<double> seconds;
-    double peak = 0;
-    for (int i = 0; i < runs; ++i) {
-        const RunResult result = launcher.Run(outName, argv);
-        if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0) {
-            std::fprintf(stderr, "%s failed\n", argv[0].c_str());
-            std::exit(1);
-        }
-        seconds.push_back(result.seconds);
-        peak = std::max(peak, result.peakMb);
+// The commands take turns, run after run, so that a drift of the machine's
+// speed (other load, the disk writing back earlier runs) falls on all of them.
+std::vector<Measured> MeasureInTurn(Launcher& launcher, const std::vector<Command>& commands) {
+    std::vector<std::vector<double>> seconds(commands.size());
+    std::vector<Measured> measured(commands.size(), Measured{0, 0});
+    int most = 0;
+    for (const Command& command : commands) {
+        most = std::max(most, command.runs);
     }
-    std::sort(seconds.begin(), seconds.end());
-    return {seconds[seconds.size() / 2], peak};
+    for (int run = 0; run < most; ++run) {
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            if (run >= commands[i].runs) {
+                continue;
+            }
+            const RunResult result = launcher.Run(commands[i].outName, commands[i].argv);
+            if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0) {
+                std::fprintf(stderr, "%s failed\n", commands[i].argv[0].c_str());
+                std::exit(1);
+            }
+            seconds[i].push_back(result.seconds);
+            measured[i].peakMb = std::max(measured[i].peakMb, result.peakMb);
+        }
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        std::sort(seconds[i].begin(), seconds[i].end());
+        measured[i].seconds = seconds[i][seconds[i].size() / 2];
+    }
+    return measured;
 }
 
 std::uint64_t WriteInvoiceFile(const std::string& name, unsigned records,
@@ -258,12 +277,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the Python program wrote another CSV\n");
             return 1;
         }
-        const int runs = records >= 500000 ? 3 : 7;
-        const Measured cat = Measure(launcher, runs, "/dev/null", {"cat", invoices});
-        const Measured write = Measure(launcher, runs, copy, {"cat", csv});
-        const Measured unsorted = Measure(launcher, runs, "/dev/null", unsortedArgs);
-        const Measured sorted = Measure(launcher, runs, "/dev/null", sortedArgs);
-        const Measured py = Measure(launcher, 3, "/dev/null", pythonArgs);
+        const int runs = records >= 500000 ? 3 : 9;
+        const std::vector<Measured> measured =
+            MeasureInTurn(launcher, {{"/dev/null", {"cat", invoices}, runs},
+                                     {copy, {"cat", csv}, runs},
+                                     {"/dev/null", unsortedArgs, runs},
+                                     {"/dev/null", sortedArgs, runs},
+                                     {"/dev/null", pythonArgs, 3}});
+        const Measured& cat = measured[0];
+        const Measured& write = measured[1];
+        const Measured& unsorted = measured[2];
+        const Measured& sorted = measured[3];
+        const Measured& py = measured[4];
         const double floor = cat.seconds + write.seconds;
         const double csvMb = static_cast<double>(csvBytes) / 1e6;
 
