@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,16 @@ constexpr std::size_t RowOffset(std::size_t row) {
 
 // The length-prefixed text at offset. A length byte that reaches past the end
 // of the record is cut at the record's end: nothing outside it is read.
-std::string_view LengthPrefixedText(const TFaktura& record, std::size_t offset);
+// Inline: a line reads some fifty of them.
+inline std::string_view LengthPrefixedText(const TFaktura& record, std::size_t offset) {
+    if (offset >= kInvoiceRecordSize) {
+        return {};
+    }
+    const std::size_t start = offset + 1;
+    const std::size_t length =
+        std::min<std::size_t>(record.bytes[offset], kInvoiceRecordSize - start);
+    return {reinterpret_cast<const char*>(record.bytes.data()) + start, length};
+}
 
 // The document date as the 32-bit value PackedDateToText takes.
 std::uint32_t PackedDate(const TFaktura& record);

@@ -44,10 +44,13 @@ const PolishByteMap* PolishToTargetByteMap();
 
 // Writes text through the map to out, which has room for it; returns the end.
 inline char* ConvertBytes(std::string_view text, char* out, const PolishByteMap& map) {
-    for (const char c : text) {
-        *out++ = static_cast<char>(map[static_cast<std::uint8_t>(c)]);
+    const std::size_t size = text.size();
+    const char* in = text.data();
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < size; ++i) {
+        out[i] = static_cast<char>(map[static_cast<std::uint8_t>(in[i])]);
     }
-    return out;
+    return out + size;
 }
 
 } // namespace korvan
