@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     korvan::TFaktura record;
@@ -16,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string line = korvan::InvoiceLine(record);
     if (line.empty() || line.back() != ';') {
+        std::abort();
+    }
+    // The export writes lines by table; they must be the lines built field by field.
+    static std::vector<char> buffer(korvan::kMaxInvoiceLineSize);
+    const std::size_t lineSize =
+        korvan::WriteInvoiceLine(buffer.data(), record, *korvan::PolishToTargetByteMap());
+    if (std::string_view(buffer.data(), lineSize) != line) {
         std::abort();
     }
     // Mazovia to Windows-1250 keeps lengths, and no letter becomes ";": with no
