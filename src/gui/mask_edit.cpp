@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace korvan::gui {
 
 namespace {
@@ -32,6 +34,7 @@ void TMaskEdit::Beep() {
 
 void TMaskEdit::focusInEvent(QFocusEvent* event) {
     textAtFocus_ = Text();
+    dashJustPassed_ = false;
     QLineEdit::focusInEvent(event);
 }
 
@@ -43,12 +46,32 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const bool dashJustPassed = std::exchange(dashJustPassed_, false);
     if (event->text() == QStringLiteral("-")) {
-        JumpPastDash();
+        // The cursor already stands past the dash the user means: take it as
+        // that dash, as typed dates like 01-02-2007 need.
+        if (!dashJustPassed) {
+            JumpPastDash();
+        }
         event->accept();
         return;
     }
+    const int before = cursorPosition();
     QLineEdit::keyPressEvent(event);
+    dashJustPassed_ = IsDashPosition(before + 1) && cursorPosition() == before + 2;
+}
+
+// Where the fixed dashes stand; after the digit before one, the field itself
+// moves the cursor past it.
+bool TMaskEdit::IsDashPosition(int position) {
+    constexpr int kDayDash = 2;
+    constexpr int kMonthDash = 5;
+    return position == kDayDash || position == kMonthDash;
+}
+
+void TMaskEdit::mousePressEvent(QMouseEvent* event) {
+    dashJustPassed_ = false;
+    QLineEdit::mousePressEvent(event);
 }
 
 // A "-" typed in the day or month moves past the dash that follows them;

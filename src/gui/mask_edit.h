@@ -23,12 +23,15 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    static bool IsDashPosition(int position);
     void Beep();
     void JumpPastDash();
 
     QString textAtFocus_;
+    bool dashJustPassed_ = false; // by the field itself, after a day's or month's second digit
 };
 
 } // namespace korvan::gui

@@ -258,8 +258,21 @@ void MainWindowTest::dateFieldTyping_data() {
                                              << "1 -3 -    " << 0;
     QTest::addRow("dash jumps past the month") << empty << 0 << "1-3-2007"
                                                << "1 -3 -2007" << 0;
-    QTest::addRow("dash at the month start") << empty << 0 << "05-2007"
-                                             << "05-  -2007" << 0;
+    // After the day's or month's second digit the cursor has passed the dash
+    // by itself: a "-" typed then is that dash.
+    QTest::addRow("dashes typed with the date") << empty << 0 << "01-02-2007"
+                                                << "01-02-2007" << 0;
+    QTest::addRow("dash after a full day") << empty << 0 << "05-2007"
+                                           << "05-20-07  " << 0;
+    QTest::addRow("one-digit day and month") << empty << 0 << "1-2-2007"
+                                             << "1 -2 -2007" << 0;
+    QTest::addRow("no dashes typed") << empty << 0 << "01022007"
+                                     << "01-02-2007" << 0;
+    QTest::addRow("dash alone") << empty << 0 << "-" << empty << 0;
+    QTest::addRow("dash alone, then the month") << empty << 0 << "-07"
+                                                << "  -07-    " << 0;
+    QTest::addRow("second dash after a passed one jumps") << empty << 0 << "01--2007"
+                                                          << "01-  -2007" << 0;
     QTest::addRow("dash in the year refused") << empty << 6 << "-" << empty << 1;
     QTest::addRow("overwrites a date") << QStringLiteral("01-01-1995") << 0 << "15"
                                        << "15-01-1995" << 0;
