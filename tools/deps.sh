@@ -5,7 +5,8 @@
 set -euo pipefail
 
 # fonts-liberation: Liberation Sans Narrow, the stand-in for MS Sans Serif.
-packages=(cmake g++ make qt6-base-dev libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation)
+# qt6-translations-l10n: Qt's own texts (file dialog, context menus) in Polish.
+packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation)
 if [ "${1:-}" = "--ci" ]; then
     packages+=(clang-14 libclang-rt-14-dev clang-tidy clang-format git)
 fi

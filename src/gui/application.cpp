@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTranslator>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
 static void InitGuiResources() {
@@ -100,9 +103,27 @@ void ReportError(const std::string& message) {
                    QMessageBox::Critical);
 }
 
+namespace {
+
+// Qt's own texts (the file dialog, the fields' context menus, the boxes'
+// buttons, month names) in Polish, as a Polish system gives them, whatever the
+// user's locale. The sort keeps following the user's collation.
+void UsePolishForQtTexts(QApplication& app) {
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    QLocale::setDefault(polish);
+    auto* translator = new QTranslator(&app);
+    if (translator->load(polish, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    }
+}
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ApplicationTitle());
     setWindowIcon(ProgramIcon());
+    UsePolishForQtTexts(*this);
     os::ReportFailedWritesAsErrors();
 }
 

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "field_file_name.h"
+#include "local_date_delegate.h"
 
 #include <QAction>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QTreeView>
 
 namespace korvan::gui {
 
@@ -28,6 +30,13 @@ void ListEveryFile(QFileDialog& dialog) {
 #else
     Q_UNUSED(dialog);
 #endif
+}
+
+void ShowDatesInProgramLocale(QFileDialog& dialog) {
+    constexpr int kDateColumn = 3;
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        details->setItemDelegateForColumn(kDateColumn, new TLocalDateDelegate(details));
+    }
 }
 
 bool IsValidStartName(const QString& name) {
@@ -66,6 +75,7 @@ QFileDialog& TFilenameEdit::Dialog() {
         dialog_->setObjectName(QStringLiteral("browseDialog"));
         dialog_->setNameFilter(kAllFilesFilter);
         ListEveryFile(*dialog_);
+        ShowDatesInProgramLocale(*dialog_);
         dialog_->setFileMode(QFileDialog::AnyFile);
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);
         dialog_->setOption(QFileDialog::DontConfirmOverwrite);

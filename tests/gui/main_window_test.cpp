@@ -2,6 +2,7 @@
 #include "date_text.h"
 #include "export_run.h"
 #include "filename_edit.h"
+#include "local_date_delegate.h"
 #include "main_window.h"
 #include "mask_edit.h"
 #include "modal_helper.h"
@@ -12,11 +13,13 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -69,6 +72,7 @@ private slots:
     void titleRule();
     void fieldYieldsTheWholeTypedNameWithABlank();
     void browseCancelledKeepsTheTextAndFocusesTheField();
+    void qtOwnTextsArePolish();
     void browseConfirmedQuotesAPathWithABlank();
     void browseListsFilesWithoutADot();
 
@@ -474,6 +478,51 @@ void MainWindowTest::browseCancelledKeepsTheTextAndFocusesTheField() {
     QCOMPARE(field->text(), dir_->filePath(QStringLiteral("out.csv")));
     Reactivate(*form_);
     QCOMPARE(QApplication::focusWidget(), field);
+}
+
+// Whatever the user's locale (ctest runs this in C and in English): the dialog
+// and the fields' menus a Polish system would give.
+void MainWindowTest::qtOwnTextsArePolish() {
+    QStringList buttons;
+    QStringList labels;
+    QString dateShown;
+    const QString file = dir_->filePath(QStringLiteral("x.csv"));
+    korvan::test::WriteFile(QFile::encodeName(file).toStdString(), "x");
+    korvan::test::CloseNextModal([&](QWidget* modal) {
+        auto* details = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* model = modal->findChild<QFileSystemModel*>();
+        QVERIFY(details != nullptr && model != nullptr);
+        QTRY_VERIFY(model->index(file).isValid());
+        const QModelIndex date = model->index(file).siblingAtColumn(3);
+        auto* delegate =
+            qobject_cast<korvan::gui::TLocalDateDelegate*>(details->itemDelegateForIndex(date));
+        QVERIFY(delegate != nullptr);
+        dateShown = delegate->Text(date);
+        for (const QPushButton* button : modal->findChildren<QPushButton*>()) {
+            buttons << button->text();
+        }
+        for (const QLabel* label : modal->findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    auto* field = Child<TFilenameEdit>("ed_2");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(buttons.contains(QStringLiteral("&Otwórz")));
+    QVERIFY(buttons.contains(QStringLiteral("Anuluj")));
+    QVERIFY(labels.contains(QStringLiteral("Szukaj w:")));
+    const QDateTime modified = QFileInfo(file).lastModified();
+    QCOMPARE(dateShown, QLocale(QLocale::Polish).toString(modified, QLocale::ShortFormat));
+
+    const std::unique_ptr<QMenu> menu(Child<TMaskEdit>("ed_3")->createStandardContextMenu());
+    QStringList actions;
+    for (const QAction* action : menu->actions()) {
+        actions << action->text().section(u'\t', 0, 0); // without the shortcut
+    }
+    QVERIFY(actions.contains(QStringLiteral("&Cofnij")));
+    QVERIFY(actions.contains(QStringLiteral("Zaznacz wszystko")));
+    QCOMPARE(QLocale().monthName(3), QStringLiteral("marca"));
 }
 
 void MainWindowTest::browseConfirmedQuotesAPathWithABlank() {
