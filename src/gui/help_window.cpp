@@ -26,9 +26,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     ui_->setupUi(this);
     setWindowIcon(ProgramIcon());
     setWindowModality(Qt::ApplicationModal);
-    // A dialog would get a context-help button and a fixed frame; this is an
-    // ordinary window that can be resized and minimised.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // An ordinary window that can be resized, minimised and maximised. Of the
+    // dialog kind all the same, since only then does the window system learn
+    // that it belongs to the main window (its transient parent, set on showing).
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DesignFont(kDesignFontPixels));
     ui_->lbl_1->setText(kHelpText);

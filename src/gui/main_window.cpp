@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 namespace korvan::gui {
 
@@ -106,6 +107,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::btn_1Click() {
     if (helpWindow_ != nullptr) {
+        // It belongs to this window, as the message boxes do, so that a window
+        // manager places and lists it with the program.
+        helpWindow_->winId();
+        helpWindow_->windowHandle()->setTransientParent(windowHandle());
         helpWindow_->ShowModal();
     }
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 using korvan::gui::TForm1;
@@ -24,6 +25,7 @@ private slots:
     void cleanup();
 
     void pomocOpensItModallyCentredWithTheFocusOnOk();
+    void itBelongsToTheMainWindow();
     void enterClosesItAndEscapeDoesNot();
     void itReopensWhereItWasClosed();
     void theLabelHoldsExactlyFourUnwrappedLines();
@@ -83,6 +85,25 @@ void HelpWindowTest::pomocOpensItModallyCentredWithTheFocusOnOk() {
     QCOMPARE(form2_->windowTitle(),
              QStringLiteral("POmoc w odnalezieniu nazwy zboiru danychfaktur KORVAN"));
     QCOMPARE(form2_->size(), QSize(597, 392));
+}
+
+// Like the message boxes, a transient of the main window, so that a window
+// manager keeps it with the program; still application-modal.
+void HelpWindowTest::itBelongsToTheMainWindow() {
+    QWindow* transientParent = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    korvan::test::CloseNextModal([&](QWidget* modal) {
+        transientParent = modal->windowHandle()->transientParent();
+        modality = modal->windowModality();
+        form2_->findChild<QPushButton*>(QStringLiteral("btn_1"))->click();
+    });
+    form1_->findChild<QPushButton*>(QStringLiteral("btn_1"))->click();
+    QCOMPARE(transientParent, form1_->windowHandle());
+    QCOMPARE(modality, Qt::ApplicationModal);
+    // Still an ordinary window: minimise and maximise buttons, resizable.
+    QVERIFY(form2_->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
+    QVERIFY(!form2_->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    QVERIFY(form2_->minimumSize() != form2_->maximumSize());
 }
 
 void HelpWindowTest::enterClosesItAndEscapeDoesNot() {

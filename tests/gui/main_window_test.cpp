@@ -53,6 +53,7 @@ private slots:
 
     void startsWithTheDesignedDefaults();
     void startsCentredAndFillsTheDateOnlyOnce();
+    void showsTheCaretAndTheDefaultButton();
     void controlsStandWhereTheDesignPutsThem_data();
     void controlsStandWhereTheDesignPutsThem();
     void tabOrderFollowsTheDesign();
@@ -131,6 +132,21 @@ void MainWindowTest::startsWithTheDesignedDefaults() {
     QVERIFY(!Child<QPushButton>("btn_2")->icon().isNull());
     QVERIFY(!form_->windowIcon().isNull());
     QVERIFY(Child<QLabel>("lbl_4")->font().bold());
+}
+
+// The text box has the focus at start and shows it with a caret; Enter in the
+// fields presses btn_2, which is drawn as the default button.
+void MainWindowTest::showsTheCaretAndTheDefaultButton() {
+    auto* box = Child<QPlainTextEdit>("mmo_1");
+    QVERIFY(box->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+    QVERIFY(box->isReadOnly());
+    QVERIFY(Child<QPushButton>("btn_2")->isDefault());
+    QVERIFY(!Child<QPushButton>("btn_1")->isDefault());
+    // Keys that would edit a text do nothing.
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(box->toPlainText(),
+             QStringLiteral("Program do eksportu danych faktur programu KORVAN do formatu CSV"));
 }
 
 void MainWindowTest::startsCentredAndFillsTheDateOnlyOnce() {
