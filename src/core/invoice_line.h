@@ -30,7 +30,7 @@ std::string InvoiceLine(const TFaktura& record);
 void AppendInvoiceLine(std::string& line, const TFaktura& record);
 
 // The most a line can hold: 47 fields of at most 255 bytes, each with its ";".
-inline constexpr std::size_t kMaxInvoiceLineSize = 47 * 256;
+inline constexpr std::size_t kMaxInvoiceLineSize = std::size_t{47} * 256;
 // The same line written into out, which has room for kMaxInvoiceLineSize bytes,
 // its texts converted through map (PolishToTargetByteMap); returns its size.
 std::size_t WriteInvoiceLine(char* out, const TFaktura& record, const PolishByteMap& map);
