@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -83,11 +85,34 @@ void CentreOnScreen(QWidget& window) {
     window.move(std::max(centred.left(), screen.left()), std::max(centred.top(), screen.top()));
 }
 
+namespace {
+
+// A box sizes itself to its text; a short text under a long caption would let
+// the window manager cut the caption. Room for the caption in the title font,
+// its icon, the close box and the frame.
+void KeepCaptionWhole(QMessageBox& box) {
+    constexpr int kCaptionBarExtras = 96;
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const int width =
+        QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kCaptionBarExtras;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+} // namespace
+
 void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon) {
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = QApplication::focusWidget();
     QMessageBox box(icon, caption, text, QMessageBox::Ok, active);
     box.setWindowModality(Qt::ApplicationModal);
+    // A caption bar with the window menu and the close box only.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    KeepCaptionWhole(box);
     box.exec();
     if (active) {
         active->activateWindow();

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -342,6 +343,14 @@ void MainWindowTest::badRangeShowsItsMessage() {
     QCOMPARE(box.caption, QStringLiteral("Katastrofalny błąd"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, 1);
+    // Wide enough for its caption in the title font; a close box only.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    QVERIFY2(box.width >= QFontMetrics(titleFont).horizontalAdvance(box.caption) + 80,
+             qPrintable(QString::number(box.width)));
+    QVERIFY(!box.flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!box.flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(box.flags.testFlag(Qt::WindowCloseButtonHint));
 }
 
 void MainWindowTest::missingInvoiceFileShowsTheNameAndFocusesTheField() {

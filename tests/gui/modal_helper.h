@@ -17,6 +17,8 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+    int width = 0;
+    Qt::WindowFlags flags;
 };
 
 // Arms a watcher before the action that opens a modal box: once the box is
@@ -40,6 +42,8 @@ inline void CloseNextMessageBox(SeenBox& seen, int timeoutMs = 5000) {
         seen.text = box->text();
         seen.icon = box->icon();
         seen.buttons = static_cast<int>(box->buttons().size());
+        seen.width = box->width();
+        seen.flags = box->windowFlags();
         box->button(QMessageBox::Ok)->click();
     });
     timer->start(10);
