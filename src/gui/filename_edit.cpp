@@ -91,10 +91,19 @@ void TFilenameEdit::PrepareDialog() {
     }
     const qsizetype folderLength = FolderPartLength(start);
     const QString folder = start.left(folderLength);
-    if (folderLength > 0 && QFileInfo(folder).isDir()) {
+    const bool folderExists = folderLength > 0 && QFileInfo(folder).isDir();
+    if (folderExists) {
         Dialog().setDirectory(folder);
     }
-    if (folderLength < start.size()) {
+    if (folderLength == start.size()) {
+        return;
+    }
+    // Qt's dialog would make a name in a missing folder relative to the folder
+    // it shows; the name box takes it as it is instead.
+    auto* nameBox = Dialog().findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!folderExists && nameBox != nullptr) {
+        nameBox->setText(start);
+    } else {
         Dialog().selectFile(start);
     }
 }

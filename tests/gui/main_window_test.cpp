@@ -77,6 +77,8 @@ private slots:
     void qtOwnTextsArePolish();
     void browseConfirmedQuotesAPathWithABlank();
     void browseListsFilesWithoutADot();
+    void browseStartedFromANameKeepsItWhole_data();
+    void browseStartedFromANameKeepsItWhole();
 
 private:
     template <typename T> T* Child(const char* name) {
@@ -573,6 +575,45 @@ void MainWindowTest::browseConfirmedQuotesAPathWithABlank() {
     QCOMPARE(Local(field->FileName()), chosen);
     // The next browse starts in the chosen file's folder.
     QCOMPARE(field->Dialog().directory().absolutePath(), QFileInfo(chosen).absolutePath());
+}
+
+void MainWindowTest::browseStartedFromANameKeepsItWhole_data() {
+    QTest::addColumn<QString>("name"); // under the test folder
+    QTest::addColumn<bool>("folderExists");
+    QTest::addRow("missing folder") << QStringLiteral("brak/x.csv") << false;
+    QTest::addRow("folder with a blank") << QStringLiteral("moje dane/x.csv") << true;
+    QTest::addRow("missing folder with a blank") << QStringLiteral("moje braki/x.csv") << false;
+    QTest::addRow("existing folder") << QStringLiteral("dane/x.csv") << true;
+}
+
+// Opened from the field and confirmed at once, as a user who only looks: the
+// field gets back the real full path of the name it started from.
+void MainWindowTest::browseStartedFromANameKeepsItWhole() {
+    QFETCH(QString, name);
+    QFETCH(bool, folderExists);
+    const QString full = dir_->filePath(name);
+    if (folderExists) {
+        QVERIFY(QDir().mkpath(QFileInfo(full).absolutePath()));
+    }
+    auto* field = Child<TFilenameEdit>("ed_2");
+    field->setText(full.contains(u' ') ? u'"' + full + u'"' : full);
+    QString shownName;
+    korvan::test::CloseNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nameBox != nullptr);
+        shownName = nameBox->text();
+        QTest::keyClick(nameBox, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY2(shownName == full || shownName == QFileInfo(full).fileName(), qPrintable(shownName));
+    QCOMPARE(Local(field->FileName()), full);
+    QCOMPARE(field->text(), full.contains(u' ') ? u'"' + full + u'"' : full);
 }
 
 void MainWindowTest::browseListsFilesWithoutADot() {
