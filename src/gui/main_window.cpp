@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
@@ -60,12 +62,42 @@ QString TForm1::DefaultOutputFile() {
 #endif
 }
 
+namespace {
+
+// The designed labels are as wide as their text in the designed font, which
+// the layout holds as their widths. A stand-in font's letters are narrower or
+// wider, so each label's font is stretched until its text is as wide as
+// designed: the labels then end where the design put them.
+void FitTextToDesignedWidth(QLabel& label) {
+    const int designed = label.width();
+    QFont font = label.font();
+    const auto widthAt = [&](int stretch) {
+        font.setStretch(stretch);
+        return QFontMetrics(font).horizontalAdvance(label.text());
+    };
+    int low = 50; // percent; the text grows with it
+    int high = 200;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (widthAt(middle) < designed) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    const bool narrowerIsCloser = low > 50 && designed - widthAt(low - 1) < widthAt(low) - designed;
+    font.setStretch(narrowerIsCloser ? low - 1 : low);
+    label.setFont(font);
+    label.adjustSize();
+}
+
+} // namespace
+
 void TForm1::ApplyDesignFonts() {
     setFont(DesignFont(kDesignFontPixels));
     ui_->lbl_4->setFont(DesignFont(kLargeDesignFontPixels, true));
-    // Labels size themselves to their text, so a substitute font never clips them.
     for (QLabel* label : {ui_->lbl_1, ui_->lbl_2, ui_->lbl_3, ui_->Label1, ui_->lbl_4}) {
-        label->adjustSize();
+        FitTextToDesignedWidth(*label);
     }
 }
 

@@ -178,13 +178,14 @@ void MainWindowTest::controlsStandWhereTheDesignPutsThem_data() {
                            << "4) sortuj kontrahentów alfabetycznie (niezaznaczenie "
                               "pozostawia klientów w szyku chronologicznym)";
     QTest::addRow("btn_2") << "btn_2" << QRect(8, 160, 113, 25) << "EKSPORTUJ!";
-    // Labels size themselves: only their place is fixed, and their text must fit.
-    QTest::addRow("lbl_1") << "lbl_1" << QRect(8, 48, 0, 0) << "1) plik faktur KORVAN:";
-    QTest::addRow("lbl_2") << "lbl_2" << QRect(8, 80, 0, 0)
+    // Labels size themselves to their text, which must be as wide as designed.
+    QTest::addRow("lbl_1") << "lbl_1" << QRect(8, 48, 96, 13) << "1) plik faktur KORVAN:";
+    QTest::addRow("lbl_2") << "lbl_2" << QRect(8, 80, 283, 13)
                            << "2) zakres dat dokumentów do eksportu: (DD-MM-RRRR) od";
-    QTest::addRow("lbl_3") << "lbl_3" << QRect(392, 80, 0, 0) << "do";
-    QTest::addRow("Label1") << "Label1" << QRect(8, 112, 0, 0) << "3) zbiór wynikowy (plik CSV):";
-    QTest::addRow("lbl_4") << "lbl_4" << QRect(400, 176, 0, 0) << "WERSJA 2.0";
+    QTest::addRow("lbl_3") << "lbl_3" << QRect(392, 80, 12, 13) << "do";
+    QTest::addRow("Label1") << "Label1" << QRect(8, 112, 135, 13)
+                            << "3) zbiór wynikowy (plik CSV):";
+    QTest::addRow("lbl_4") << "lbl_4" << QRect(400, 176, 88, 16) << "WERSJA 2.0";
 }
 
 void MainWindowTest::controlsStandWhereTheDesignPutsThem() {
@@ -195,7 +196,11 @@ void MainWindowTest::controlsStandWhereTheDesignPutsThem() {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         QCOMPARE(label->pos(), geometry.topLeft());
         QCOMPARE(label->text(), text);
-        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
+        const int textWidth = label->fontMetrics().horizontalAdvance(text);
+        QVERIFY(label->width() >= textWidth);
+        QVERIFY2(std::abs(textWidth - geometry.width()) <= geometry.width() * 3 / 100,
+                 qPrintable(
+                     QStringLiteral("%1 wide, designed %2").arg(textWidth).arg(geometry.width())));
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
         return;
     }
