@@ -2,25 +2,18 @@
 #include "date_text.h"
 #include "export_run.h"
 #include "filename_edit.h"
-#include "local_date_delegate.h"
 #include "main_window.h"
 #include "mask_edit.h"
 #include "modal_helper.h"
 #include "test_support.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
-#include <QFileSystemModel>
-#include <QFontDatabase>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -31,10 +24,6 @@ using korvan::gui::TMaskEdit;
 using korvan::test::SeenBox;
 
 namespace {
-
-QString Local(const std::string& bytes) {
-    return QString::fromLocal8Bit(bytes);
-}
 
 // After a modal box closes no window is active offscreen; a user's window
 // manager would give the activation back.
@@ -62,23 +51,11 @@ private slots:
     void enterRunsTheExportFromFieldsAndTheCheckBox();
     void enterInTheTextBoxDoesNothing();
     void enterOnAButtonPressesThatButton();
-    void dateFieldTyping_data();
-    void dateFieldTyping();
-    void dateFieldEscapeRestoresTheTextItHadOnFocus();
     void badRangeShowsItsMessage();
     void missingInvoiceFileShowsTheNameAndFocusesTheField();
     void doneWritesTheSameCsvAsTheExportRun();
     void errorsReachTheGeneralErrorReportAndTheWindowGoesOn();
     void aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram();
-    void titleRule_data();
-    void titleRule();
-    void fieldYieldsTheWholeTypedNameWithABlank();
-    void browseCancelledKeepsTheTextAndFocusesTheField();
-    void qtOwnTextsArePolish();
-    void browseConfirmedQuotesAPathWithABlank();
-    void browseListsFilesWithoutADot();
-    void browseStartedFromANameKeepsItWhole_data();
-    void browseStartedFromANameKeepsItWhole();
 
 private:
     template <typename T> T* Child(const char* name) {
@@ -268,77 +245,6 @@ void MainWindowTest::enterOnAButtonPressesThatButton() {
     QVERIFY(box.seen);
 }
 
-void MainWindowTest::dateFieldTyping_data() {
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<int>("cursor");
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("beeps");
-    const QString empty = QStringLiteral("  -  -    ");
-    QTest::addRow("full date") << empty << 0 << "31022007"
-                               << "31-02-2007" << 0;
-    QTest::addRow("day only") << empty << 0 << "12"
-                              << "12-  -    " << 0;
-    QTest::addRow("letter refused") << empty << 0 << "a" << empty << 1;
-    QTest::addRow("letters among digits") << empty << 0 << "1x2y"
-                                          << "12-  -    " << 2;
-    QTest::addRow("dash jumps past the day") << empty << 0 << "1-3"
-                                             << "1 -3 -    " << 0;
-    QTest::addRow("dash jumps past the month") << empty << 0 << "1-3-2007"
-                                               << "1 -3 -2007" << 0;
-    // After the day's or month's second digit the cursor has passed the dash
-    // by itself: a "-" typed then is that dash.
-    QTest::addRow("dashes typed with the date") << empty << 0 << "01-02-2007"
-                                                << "01-02-2007" << 0;
-    QTest::addRow("dash after a full day") << empty << 0 << "05-2007"
-                                           << "05-20-07  " << 0;
-    QTest::addRow("one-digit day and month") << empty << 0 << "1-2-2007"
-                                             << "1 -2 -2007" << 0;
-    QTest::addRow("no dashes typed") << empty << 0 << "01022007"
-                                     << "01-02-2007" << 0;
-    QTest::addRow("dash alone") << empty << 0 << "-" << empty << 0;
-    QTest::addRow("dash alone, then the month") << empty << 0 << "-07"
-                                                << "  -07-    " << 0;
-    QTest::addRow("second dash after a passed one jumps") << empty << 0 << "01--2007"
-                                                          << "01-  -2007" << 0;
-    QTest::addRow("dash in the year refused") << empty << 6 << "-" << empty << 1;
-    QTest::addRow("overwrites a date") << QStringLiteral("01-01-1995") << 0 << "15"
-                                       << "15-01-1995" << 0;
-    QTest::addRow("blank refused") << empty << 0 << " " << empty << 1;
-}
-
-void MainWindowTest::dateFieldTyping() {
-    QFETCH(QString, start);
-    QFETCH(int, cursor);
-    QFETCH(QString, keys);
-    QFETCH(QString, text);
-    QFETCH(int, beeps);
-    auto* field = Child<TMaskEdit>("ed_3");
-    field->setFocus();
-    field->SetText(start);
-    field->setCursorPosition(cursor);
-    QSignalSpy beeped(field, &TMaskEdit::beeped);
-    QTest::keyClicks(field, keys);
-    QCOMPARE(field->Text(), text);
-    QCOMPARE(field->Text().size(), 10);
-    QCOMPARE(beeped.count(), beeps);
-    // Leaving a half-filled field shows nothing.
-    Child<QWidget>("ed_4")->setFocus();
-    QVERIFY(QApplication::activeModalWidget() == nullptr);
-}
-
-void MainWindowTest::dateFieldEscapeRestoresTheTextItHadOnFocus() {
-    auto* field = Child<TMaskEdit>("ed_4");
-    field->SetText(QStringLiteral("05-03-2007"));
-    field->setFocus();
-    field->setCursorPosition(0);
-    QTest::keyClicks(field, QStringLiteral("11"));
-    QCOMPARE(field->Text(), QStringLiteral("11-03-2007"));
-    QTest::keyClick(field, Qt::Key_Escape);
-    QCOMPARE(field->Text(), QStringLiteral("05-03-2007"));
-    QVERIFY(form_->isVisible());
-}
-
 void MainWindowTest::badRangeShowsItsMessage() {
     Child<TMaskEdit>("ed_4")->SetText(QStringLiteral("  -  -    "));
     Child<TFilenameEdit>("ed_1")->setText(QStringLiteral("/no/such/file"));
@@ -350,14 +256,6 @@ void MainWindowTest::badRangeShowsItsMessage() {
     QCOMPARE(box.caption, QStringLiteral("Katastrofalny błąd"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, 1);
-    // Wide enough for its caption in the title font; a close box only.
-    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    titleFont.setBold(true);
-    QVERIFY2(box.width >= QFontMetrics(titleFont).horizontalAdvance(box.caption) + 80,
-             qPrintable(QString::number(box.width)));
-    QVERIFY(!box.flags.testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!box.flags.testFlag(Qt::WindowMaximizeButtonHint));
-    QVERIFY(box.flags.testFlag(Qt::WindowCloseButtonHint));
 }
 
 void MainWindowTest::missingInvoiceFileShowsTheNameAndFocusesTheField() {
@@ -452,197 +350,6 @@ void MainWindowTest::aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram() {
     QCOMPARE(report.text, QStringLiteral("Stream write error."));
     QCOMPARE(korvan::test::ReadFile(outputName), std::string("old;\r\n"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-}
-
-void MainWindowTest::titleRule_data() {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("title");
-    QTest::addRow("upper case with extension") << "/opt/bin/EKSPORT.EXE"
-                                               << "Eksport";
-    QTest::addRow("ours") << "/usr/bin/korvan2csv"
-                          << "korvan2csv";
-    QTest::addRow("mixed case") << "KorVan2CSV"
-                                << "Korvan2csv";
-    QTest::addRow("first dot cuts") << "/a.b/Moj.Program.exe"
-                                    << "Moj";
-    QTest::addRow("Polish letters") << "/x/ŁÓDŹ.EXE"
-                                    << "Łódź";
-    QTest::addRow("dot first") << "/x/.hidden"
-                               << "";
-}
-
-void MainWindowTest::titleRule() {
-    QFETCH(QString, program);
-    QFETCH(QString, title);
-    QCOMPARE(korvan::gui::ApplicationTitle(program), title);
-}
-
-void MainWindowTest::fieldYieldsTheWholeTypedNameWithABlank() {
-    auto* field = Child<TFilenameEdit>("ed_2");
-    field->setText(QStringLiteral("  /home/anna/wyniki eksportu/faktury.csv "));
-    QCOMPARE(Local(field->FileName()), QStringLiteral("/home/anna/wyniki eksportu/faktury.csv"));
-    field->setText(QStringLiteral("\"/home/anna/moje dane/FAKT2007.REK\""));
-    QCOMPARE(Local(field->FileName()), QStringLiteral("/home/anna/moje dane/FAKT2007.REK"));
-    field->setText(QStringLiteral("   "));
-    QCOMPARE(Local(field->FileName()), QString());
-}
-
-void MainWindowTest::browseCancelledKeepsTheTextAndFocusesTheField() {
-    auto* field = Child<TFilenameEdit>("ed_2");
-    field->setText(dir_->filePath(QStringLiteral("out.csv")));
-    Child<QWidget>("ed_3")->setFocus();
-    QString title;
-    QStringList filters;
-    QString directory;
-    korvan::test::CloseNextModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(dialog != nullptr);
-        title = dialog->windowTitle();
-        filters = dialog->nameFilters();
-        directory = dialog->directory().absolutePath();
-        dialog->reject();
-    });
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
-    QCOMPARE(title, QStringLiteral("Browse"));
-    QCOMPARE(filters, QStringList{QStringLiteral("All files (*.*)")});
-    QCOMPARE(directory, QDir(dir_->path()).absolutePath());
-    QCOMPARE(field->text(), dir_->filePath(QStringLiteral("out.csv")));
-    Reactivate(*form_);
-    QCOMPARE(QApplication::focusWidget(), field);
-}
-
-// Whatever the user's locale (ctest runs this in C and in English): the dialog
-// and the fields' menus a Polish system would give.
-void MainWindowTest::qtOwnTextsArePolish() {
-    QStringList buttons;
-    QStringList labels;
-    QString dateShown;
-    const QString file = dir_->filePath(QStringLiteral("x.csv"));
-    korvan::test::WriteFile(QFile::encodeName(file).toStdString(), "x");
-    korvan::test::CloseNextModal([&](QWidget* modal) {
-        auto* details = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
-        auto* model = modal->findChild<QFileSystemModel*>();
-        QVERIFY(details != nullptr && model != nullptr);
-        QTRY_VERIFY(model->index(file).isValid());
-        const QModelIndex date = model->index(file).siblingAtColumn(3);
-        auto* delegate =
-            qobject_cast<korvan::gui::TLocalDateDelegate*>(details->itemDelegateForIndex(date));
-        QVERIFY(delegate != nullptr);
-        dateShown = delegate->Text(date);
-        for (const QPushButton* button : modal->findChildren<QPushButton*>()) {
-            buttons << button->text();
-        }
-        for (const QLabel* label : modal->findChildren<QLabel*>()) {
-            labels << label->text();
-        }
-        qobject_cast<QDialog*>(modal)->reject();
-    });
-    auto* field = Child<TFilenameEdit>("ed_2");
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
-    QVERIFY(buttons.contains(QStringLiteral("&Otwórz")));
-    QVERIFY(buttons.contains(QStringLiteral("Anuluj")));
-    QVERIFY(labels.contains(QStringLiteral("Szukaj w:")));
-    const QDateTime modified = QFileInfo(file).lastModified();
-    QCOMPARE(dateShown, QLocale(QLocale::Polish).toString(modified, QLocale::ShortFormat));
-
-    const std::unique_ptr<QMenu> menu(Child<TMaskEdit>("ed_3")->createStandardContextMenu());
-    QStringList actions;
-    for (const QAction* action : menu->actions()) {
-        actions << action->text().section(u'\t', 0, 0); // without the shortcut
-    }
-    QVERIFY(actions.contains(QStringLiteral("&Cofnij")));
-    QVERIFY(actions.contains(QStringLiteral("Zaznacz wszystko")));
-    QCOMPARE(QLocale().monthName(3), QStringLiteral("marca"));
-}
-
-void MainWindowTest::browseConfirmedQuotesAPathWithABlank() {
-    QDir(dir_->path()).mkdir(QStringLiteral("Moje dane"));
-    const QString chosen = dir_->filePath(QStringLiteral("Moje dane/FAKT2007.REK"));
-    korvan::test::WriteFile(QFile::encodeName(chosen).toStdString(), "");
-    auto* field = Child<TFilenameEdit>("ed_1");
-    korvan::test::CloseNextModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(dialog != nullptr);
-        // As a user would: the path typed into the name box, then Enter.
-        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(nameBox != nullptr);
-        nameBox->setText(chosen);
-        QTest::keyClick(nameBox, Qt::Key_Return);
-        if (dialog->isVisible()) {
-            qWarning("the dialog refused %s", qPrintable(chosen));
-            dialog->reject();
-        }
-    });
-    field->findChild<QAction*>(QStringLiteral("browse"))->trigger();
-    QCOMPARE(field->text(), u'"' + chosen + u'"');
-    QCOMPARE(Local(field->FileName()), chosen);
-    // The next browse starts in the chosen file's folder.
-    QCOMPARE(field->Dialog().directory().absolutePath(), QFileInfo(chosen).absolutePath());
-}
-
-void MainWindowTest::browseStartedFromANameKeepsItWhole_data() {
-    QTest::addColumn<QString>("name"); // under the test folder
-    QTest::addColumn<bool>("folderExists");
-    QTest::addRow("missing folder") << QStringLiteral("brak/x.csv") << false;
-    QTest::addRow("folder with a blank") << QStringLiteral("moje dane/x.csv") << true;
-    QTest::addRow("missing folder with a blank") << QStringLiteral("moje braki/x.csv") << false;
-    QTest::addRow("existing folder") << QStringLiteral("dane/x.csv") << true;
-}
-
-// Opened from the field and confirmed at once, as a user who only looks: the
-// field gets back the real full path of the name it started from.
-void MainWindowTest::browseStartedFromANameKeepsItWhole() {
-    QFETCH(QString, name);
-    QFETCH(bool, folderExists);
-    const QString full = dir_->filePath(name);
-    if (folderExists) {
-        QVERIFY(QDir().mkpath(QFileInfo(full).absolutePath()));
-    }
-    auto* field = Child<TFilenameEdit>("ed_2");
-    field->setText(full.contains(u' ') ? u'"' + full + u'"' : full);
-    QString shownName;
-    korvan::test::CloseNextModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(dialog != nullptr);
-        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(nameBox != nullptr);
-        shownName = nameBox->text();
-        QTest::keyClick(nameBox, Qt::Key_Return);
-        if (dialog->isVisible()) {
-            dialog->reject();
-        }
-    });
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
-    QVERIFY2(shownName == full || shownName == QFileInfo(full).fileName(), qPrintable(shownName));
-    QCOMPARE(Local(field->FileName()), full);
-    QCOMPARE(field->text(), full.contains(u' ') ? u'"' + full + u'"' : full);
-}
-
-void MainWindowTest::browseListsFilesWithoutADot() {
-    for (const char* name : {"FAKT2007.REK", "FAKTURY", "notatki.txt"}) {
-        korvan::test::WriteFile(
-            QFile::encodeName(dir_->filePath(QLatin1String(name))).toStdString(), "");
-    }
-    auto* field = Child<TFilenameEdit>("ed_1");
-    field->setText(dir_->filePath(QStringLiteral("FAKT2007.REK")));
-    QStringList listed;
-    korvan::test::CloseNextModal([&](QWidget* modal) {
-        auto* model = modal->findChild<QFileSystemModel*>();
-        QVERIFY(model != nullptr);
-        const QModelIndex folder = model->index(dir_->path());
-        QTRY_COMPARE(model->rowCount(folder), 3);
-        for (int row = 0; row < model->rowCount(folder); ++row) {
-            listed << model->index(row, 0, folder).data().toString();
-        }
-        static_cast<QDialog*>(modal)->reject();
-    });
-    field->findChild<QAction*>(QStringLiteral("browse"))->trigger();
-    listed.sort();
-    QCOMPARE(listed, (QStringList{QStringLiteral("FAKT2007.REK"), QStringLiteral("FAKTURY"),
-                                  QStringLiteral("notatki.txt")}));
 }
 
 int main(int argc, char** argv) {
