@@ -22,7 +22,6 @@ TCsvFile::TCsvFile(const std::string& name, std::optional<os::FileIdentity> invo
     } catch (const std::system_error&) {
         throw EFCreateError::CannotCreate(name);
     }
-    pending_.reserve(kFlushSize);
 }
 
 TCsvFile::~TCsvFile() = default;

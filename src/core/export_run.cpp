@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "polish_charsets.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace {
 
 // Records read with one call: about a megabyte.
 constexpr std::size_t kRecordsPerRead = 226;
+constexpr std::size_t kFirstRead = 8;
 
 struct DateRange {
     TDateValue from;
@@ -60,13 +62,18 @@ private:
 
 // Hands the line of every record the range keeps to keep, in file order.
 template <typename Keep> void ReadKeptLines(TInvoiceFile& file, const DateRange& range, Keep keep) {
-    std::vector<TFaktura> records(kRecordsPerRead);
+    // Grows to a full read as records keep coming, so that a small file needs
+    // no megabyte of buffer.
+    std::vector<TFaktura> records(kFirstRead);
     LineMaker lines;
     while (const std::size_t count = ReadInvoiceRecords(file, records)) {
         for (std::size_t i = 0; i < count; ++i) {
             if (range.Keeps(InvoiceDateValue(records[i]))) {
                 keep(lines.Line(records[i]));
             }
+        }
+        if (count == records.size() && records.size() < kRecordsPerRead) {
+            records.resize(std::min(2 * records.size(), kRecordsPerRead));
         }
     }
 }

@@ -234,6 +234,11 @@ private:
     std::u16string second_;
 };
 
+// Making the keys costs about as much as ten thousand comparisons (the
+// collator lists all its contractions): a short list is sorted by the
+// collator alone.
+constexpr std::size_t kLinesWorthKeys = 256;
+
 // Less, equal or greater as far as the keys tell; nullopt where they cannot.
 std::optional<bool> KeyLess(const SortEntry& a, const SortEntry& b) {
     const std::size_t common = std::min(a.keySize, b.keySize);
@@ -255,11 +260,15 @@ std::optional<bool> KeyLess(const SortEntry& a, const SortEntry& b) {
 void SortLines(std::vector<std::string_view>& lines) {
     const std::string locale = CollationLocale();
     LineCollator collator(locale);
-    const PrimaryRanks ranks(locale, collator.Get());
-    std::vector<SortEntry> entries(lines.size());
+    std::vector<SortEntry> entries(lines.size()); // empty keys: they tell nothing
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ranks.Key(lines[i], entries[i]);
         entries[i].index = static_cast<std::uint32_t>(i);
+    }
+    if (lines.size() >= kLinesWorthKeys) {
+        const PrimaryRanks ranks(locale, collator.Get());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ranks.Key(lines[i], entries[i]);
+        }
     }
     // Equal lines keep their file order: the index breaks the tie, which makes
     // the faster unstable sort give the stable order.
