@@ -1,15 +1,14 @@
 // korvan2csv-cli: the export from the command line, for scripts and batch use.
 
+#include "arguments.h"
 #include "error_report.h"
-#include "errors.h"
 #include "export_run.h"
 #include "platform/write_signals.h"
 
-#include <cstdio>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -20,52 +19,33 @@ constexpr int kExitBadDateRange = 2;
 constexpr int kExitInvoiceFileMissing = 3;
 constexpr int kExitUsage = 64;
 
+constexpr const char* kProgram = "korvan2csv-cli";
+
 constexpr const char* kUsage =
-    "Użycie: korvan2csv-cli [--sort] PLIK_FAKTUR DATA_OD DATA_DO PLIK_CSV\n"
+    "Użycie: korvan2csv-cli [OPCJE] PLIK_FAKTUR DATA_OD DATA_DO PLIK_CSV\n"
     "\n"
     "Eksportuje faktury programu KORVAN z pliku danych PLIK_FAKTUR do pliku\n"
-    "PLIK_CSV (Windows-1250, pola zakończone \";\", wiersze CR LF).\n"
+    "PLIK_CSV (pola zakończone \";\", wiersze CR LF). PLIK_CSV \"-\" oznacza\n"
+    "standardowe wyjście.\n"
     "\n"
-    "  DATA_OD, DATA_DO  zakres dat dokumentów w postaci DD-MM-RRRR\n"
-    "  --sort            sortuj kontrahentów alfabetycznie (bez tej opcji\n"
-    "                    faktury zostają w szyku chronologicznym)\n"
-    "  --help            pokaż tę pomoc\n"
+    "  DATA_OD, DATA_DO      zakres dat dokumentów w postaci DD-MM-RRRR\n"
+    "  --sort                sortuj kontrahentów alfabetycznie (bez tej opcji\n"
+    "                        faktury zostają w szyku chronologicznym)\n"
+    "  --encoding KODOWANIE  windows-1250 (domyślne) albo utf-8\n"
+    "  --bom                 zacznij plik UTF-8 znacznikiem BOM\n"
+    "  --quote               ujmij w cudzysłów pola zawierające \";\", cudzysłów,\n"
+    "                        CR lub LF (RFC 4180)\n"
+    "  --quiet               bez komunikatu \"Koniec eksportu!\"\n"
+    "  --version             pokaż wersję programu\n"
+    "  --help                pokaż tę pomoc\n"
+    "  --                    koniec opcji\n"
     "\n"
     "Kod wyjścia: 0 koniec eksportu, 1 błąd, 2 niewłaściwy zakres dat,\n"
     "3 brak pliku faktur, 64 niewłaściwe wywołanie.\n";
 
-struct Arguments {
-    std::string invoiceFile;
-    std::string dateFrom;
-    std::string dateTo;
-    std::string outputFile;
-    bool sort = false;
-};
-
-// "--sort" may stand first or last; everything else is positional, so that
-// names and dates are passed on byte for byte.
-std::optional<Arguments> ParseArguments(std::vector<std::string> args) {
-    Arguments parsed;
-    if (!args.empty() && args.front() == "--sort") {
-        parsed.sort = true;
-        args.erase(args.begin());
-    } else if (!args.empty() && args.back() == "--sort") {
-        parsed.sort = true;
-        args.pop_back();
-    }
-    if (args.size() != 4) {
-        return std::nullopt;
-    }
-    parsed.invoiceFile = args[0];
-    parsed.dateFrom = args[1];
-    parsed.dateTo = args[2];
-    parsed.outputFile = args[3];
-    return parsed;
-}
-
-int Run(const Arguments& args) {
+int Run(const korvan::cli::Arguments& args) {
     switch (korvan::ExportRun(args.invoiceFile, args.dateFrom, args.dateTo, args.outputFile,
-                              args.sort)) {
+                              args.options)) {
     case korvan::eoBadDateRange:
         std::cerr << "Niewłaściwy zakres dat!\n";
         return kExitBadDateRange;
@@ -73,28 +53,39 @@ int Run(const Arguments& args) {
         std::cerr << "Taki plik faktur nie istnieje\n" << args.invoiceFile << '\n';
         return kExitInvoiceFileMissing;
     case korvan::eoDone:
-        std::cout << "Koniec eksportu!\n";
+        if (!args.quiet) {
+            // Standard output may be carrying the CSV itself.
+            (args.options.toStandardOutput ? std::cerr : std::cout) << "Koniec eksportu!\n";
+        }
         return kExitDone;
     }
     return kExitError;
+}
+
+int Answer(korvan::cli::Request request) {
+    if (request == korvan::cli::Request::Version) {
+        std::cout << kProgram << ' ' << KORVAN_VERSION << '\n';
+    } else {
+        std::cout << kUsage;
+    }
+    return kExitDone;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     korvan::os::ReportFailedWritesAsErrors();
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage;
-        return kExitDone;
-    }
-    const std::optional<Arguments> parsed = ParseArguments(args);
-    if (!parsed) {
-        std::cerr << kUsage;
+    const korvan::cli::ParsedArguments parsed =
+        korvan::cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<korvan::cli::UsageError>(&parsed)) {
+        std::cerr << kProgram << ": " << error->reason << "\n\n" << kUsage;
         return kExitUsage;
     }
+    if (const auto* request = std::get_if<korvan::cli::Request>(&parsed)) {
+        return Answer(*request);
+    }
     try {
-        return Run(*parsed);
+        return Run(std::get<korvan::cli::Arguments>(parsed));
     } catch (const std::exception& error) {
         std::cerr << korvan::ErrorReportText(error.what()) << '\n';
         return kExitError;

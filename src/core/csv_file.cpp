@@ -2,6 +2,8 @@
 
 #include "errors.h"
 #include "platform/file_replacement.h"
+#include "platform/standard_output.h"
+#include "windows1250.h"
 
 #include <system_error>
 
@@ -11,9 +13,15 @@ namespace {
 // Large enough that the write calls cost nothing beside the bytes, small
 // enough that the memory of a run does not grow with its CSV.
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// How error messages name standard output: as the user wrote it.
+constexpr const char* kStandardOutputName = "-";
 } // namespace
 
-TCsvFile::TCsvFile(const std::string& name, std::optional<os::FileIdentity> invoiceFile)
+TCsvFile::TCsvFile(const std::string& name, std::optional<os::FileIdentity> invoiceFile,
+                   TCsvFormat format)
     : name_(name) {
     try {
         file_ = std::make_unique<os::FileReplacement>(name, invoiceFile);
@@ -22,16 +30,38 @@ TCsvFile::TCsvFile(const std::string& name, std::optional<os::FileIdentity> invo
     } catch (const std::system_error&) {
         throw EFCreateError::CannotCreate(name);
     }
+    Start(format);
+}
+
+TCsvFile::TCsvFile(StandardOutput, std::optional<os::FileIdentity> invoiceFile,
+                   TCsvFormat format)
+    : name_(kStandardOutputName) {
+    // Appending to the file being read would feed the run its own output.
+    if (invoiceFile && os::StandardOutputIdentity() == invoiceFile) {
+        throw EFCreateError::IsInvoiceFile(name_);
+    }
+    Start(format);
+}
+
+void TCsvFile::Start(const TCsvFormat& format) {
+    encoding_ = format.encoding;
+    if (format.encoding == ceUtf8 && format.byteOrderMark) {
+        pending_.append(kUtf8ByteOrderMark);
+    }
 }
 
 TCsvFile::~TCsvFile() = default;
 
 bool TCsvFile::WritesInPlace() const {
-    return file_->WritesInPlace();
+    return file_ != nullptr && file_->WritesInPlace();
 }
 
 void TCsvFile::Add(std::string_view line) {
-    pending_.append(line);
+    if (encoding_ == ceUtf8) {
+        AppendWindows1250AsUtf8(pending_, line);
+    } else {
+        pending_.append(line);
+    }
     pending_.append("\r\n");
     if (pending_.size() >= kFlushSize) {
         Flush();
@@ -40,7 +70,11 @@ void TCsvFile::Add(std::string_view line) {
 
 void TCsvFile::Flush() {
     try {
-        file_->Write(pending_);
+        if (file_ != nullptr) {
+            file_->Write(pending_);
+        } else {
+            os::WriteStandardOutput(pending_);
+        }
     } catch (const std::system_error&) {
         throw EWriteError();
     }
@@ -49,6 +83,9 @@ void TCsvFile::Flush() {
 
 void TCsvFile::Commit() {
     Flush();
+    if (file_ == nullptr) {
+        return;
+    }
     try {
         file_->Commit();
     } catch (const os::ProtectedFileError&) {

@@ -14,6 +14,22 @@ class FileReplacement;
 
 namespace korvan {
 
+enum class TCsvEncoding { ceWindows1250, ceUtf8 };
+using enum TCsvEncoding;
+
+// How the CSV's bytes are written. The defaults give the file the windowed
+// program writes: Windows-1250, fields as they are.
+struct TCsvFormat {
+    TCsvEncoding encoding = ceWindows1250;
+    bool byteOrderMark = false; // UTF-8 only: EF BB BF before the first line
+    bool quote = false;         // fields that need it in double quotes
+
+    friend bool operator==(const TCsvFormat&, const TCsvFormat&) = default;
+};
+
+// Marks the CSV that goes to standard output, with no file to replace.
+struct StandardOutput {};
+
 // The CSV file being made: lines go out as they are added, each followed by
 // CR LF, and replace the old file on Commit. Raises EFCreateError when the file
 // cannot be created or is, at any moment up to its replacement, the invoice
@@ -22,7 +38,10 @@ namespace korvan {
 // the old file as it was.
 class TCsvFile final {
 public:
-    TCsvFile(const std::string& name, std::optional<os::FileIdentity> invoiceFile);
+    TCsvFile(const std::string& name, std::optional<os::FileIdentity> invoiceFile,
+             TCsvFormat format = {});
+    // Standard output is refused like a file when it leads to the invoice file.
+    TCsvFile(StandardOutput, std::optional<os::FileIdentity> invoiceFile, TCsvFormat format);
     ~TCsvFile();
     TCsvFile(const TCsvFile&) = delete;
     TCsvFile& operator=(const TCsvFile&) = delete;
@@ -30,14 +49,17 @@ public:
     // Where the file can only be written in place, the first line cuts it:
     // such a caller keeps its lines until it can write them all.
     bool WritesInPlace() const;
+    // A Windows-1250 line, written in the file's encoding.
     void Add(std::string_view line);
     void Commit();
 
 private:
+    void Start(const TCsvFormat& format);
     void Flush();
 
     std::string name_;
-    std::unique_ptr<os::FileReplacement> file_;
+    std::unique_ptr<os::FileReplacement> file_; // none for standard output
+    TCsvEncoding encoding_ = ceWindows1250;
     std::string pending_;
 };
 

@@ -11,6 +11,7 @@
 #include "polish_charsets.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,33 +44,46 @@ std::optional<DateRange> ReadRange(const std::string& fromText, const std::strin
 // allow, field by field otherwise.
 class LineMaker {
 public:
-    LineMaker() : map_(PolishToTargetByteMap()), buffer_(kMaxInvoiceLineSize) {}
+    explicit LineMaker(bool quote)
+        : map_(PolishToTargetByteMap()), quote_(quote), buffer_(kMaxInvoiceLineSize),
+          quotedBuffer_(quote ? kMaxQuotedInvoiceLineSize : 0) {}
 
-    std::string_view Line(const TFaktura& record) {
-        if (map_ != nullptr) {
-            return {buffer_.data(), WriteInvoiceLine(buffer_.data(), record, *map_)};
-        }
-        line_.clear();
-        AppendInvoiceLine(line_, record);
-        return line_;
+    // The line as it is sorted: fields as they are.
+    std::string_view Line(const TFaktura& record) { return Make(record, false, buffer_, line_); }
+
+    // The line as it is written.
+    std::string_view OutputLine(const TFaktura& record) {
+        return quote_ ? Make(record, true, quotedBuffer_, quotedLine_) : Line(record);
     }
 
 private:
+    std::string_view Make(const TFaktura& record, bool quote, std::vector<char>& buffer,
+                          std::string& line) const {
+        if (map_ != nullptr) {
+            return {buffer.data(), WriteInvoiceLine(buffer.data(), record, *map_, quote)};
+        }
+        line.clear();
+        AppendInvoiceLine(line, record, quote);
+        return line;
+    }
+
     const PolishByteMap* map_;
+    bool quote_;
     std::vector<char> buffer_;
+    std::vector<char> quotedBuffer_;
     std::string line_;
+    std::string quotedLine_;
 };
 
-// Hands the line of every record the range keeps to keep, in file order.
-template <typename Keep> void ReadKeptLines(TInvoiceFile& file, const DateRange& range, Keep keep) {
+// Hands every record the range keeps to keep, in file order.
+template <typename Keep> void ReadKeptRecords(TInvoiceFile& file, const DateRange& range, Keep keep) {
     // Grows to a full read as records keep coming, so that a small file needs
     // no megabyte of buffer.
     std::vector<TFaktura> records(kFirstRead);
-    LineMaker lines;
     while (const std::size_t count = ReadInvoiceRecords(file, records)) {
         for (std::size_t i = 0; i < count; ++i) {
             if (range.Keeps(InvoiceDateValue(records[i]))) {
-                keep(lines.Line(records[i]));
+                keep(records[i]);
             }
         }
         if (count == records.size() && records.size() < kRecordsPerRead) {
@@ -78,11 +92,44 @@ template <typename Keep> void ReadKeptLines(TInvoiceFile& file, const DateRange&
     }
 }
 
+std::unique_ptr<TCsvFile> OpenCsv(const std::string& outputFileName,
+                                  const os::FileIdentity& invoiceFile,
+                                  const TExportOptions& options) {
+    if (options.toStandardOutput) {
+        return std::make_unique<TCsvFile>(StandardOutput{}, invoiceFile, options.format);
+    }
+    // Replacing the output would destroy the invoices themselves. Refused here
+    // before the work, and again when the CSV is put in place.
+    if (os::IdentityOf(outputFileName) == invoiceFile) {
+        throw EFCreateError::IsInvoiceFile(outputFileName);
+    }
+    return std::make_unique<TCsvFile>(outputFileName, invoiceFile, options.format);
+}
+
+// The lines kept for sorting or for an in-place file: as they are sorted, and,
+// where quoting changes them, as they are written.
+struct KeptLines {
+    TKeptLines sorted;
+    std::optional<TKeptLines> written;
+
+    const std::vector<std::string_view>& Written() const {
+        return written ? written->Lines() : sorted.Lines();
+    }
+};
+
 } // namespace
 
 TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
                          const std::string& dateToText, const std::string& outputFileName,
                          bool sort) {
+    TExportOptions options;
+    options.sort = sort;
+    return ExportRun(invoiceFileName, dateFromText, dateToText, outputFileName, options);
+}
+
+TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
+                         const std::string& dateToText, const std::string& outputFileName,
+                         const TExportOptions& options) {
     SourceCodePage = cpMazovia;
     const std::optional<DateRange> range = ReadRange(dateFromText, dateToText);
     if (!range) {
@@ -92,31 +139,39 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
         return eoInvoiceFileMissing;
     }
     TInvoiceFile file = OpenInvoiceFile(invoiceFileName);
-    const os::FileIdentity invoiceFile = file.Identity();
-    // Replacing the output would destroy the invoices themselves. Refused here
-    // before the work, and again when the CSV is put in place.
-    if (os::IdentityOf(outputFileName) == invoiceFile) {
-        throw EFCreateError::IsInvoiceFile(outputFileName);
-    }
-    TCsvFile csv(outputFileName, invoiceFile);
+    const std::unique_ptr<TCsvFile> csv = OpenCsv(outputFileName, file.Identity(), options);
+    LineMaker lines(options.format.quote);
     // Lines go straight to the new file, unless they must be sorted first or
     // the old file would be cut before the run is sure to succeed.
-    if (!sort && !csv.WritesInPlace()) {
-        ReadKeptLines(file, *range, [&](std::string_view line) { csv.Add(line); });
+    if (!options.sort && !csv->WritesInPlace()) {
+        ReadKeptRecords(file, *range,
+                        [&](const TFaktura& record) { csv->Add(lines.OutputLine(record)); });
         CloseInvoiceFile(file);
-        csv.Commit();
+        csv->Commit();
         return eoDone;
     }
-    TKeptLines kept;
-    ReadKeptLines(file, *range, [&](std::string_view line) { kept.Add(line); });
+    KeptLines kept;
+    if (options.format.quote) {
+        kept.written.emplace();
+    }
+    ReadKeptRecords(file, *range, [&](const TFaktura& record) {
+        kept.sorted.Add(lines.Line(record));
+        if (kept.written) {
+            kept.written->Add(lines.OutputLine(record));
+        }
+    });
     CloseInvoiceFile(file);
-    if (sort) {
-        SortLines(kept.Lines());
+    const std::vector<std::string_view>& written = kept.Written();
+    if (options.sort) {
+        for (const std::uint32_t index : SortedOrder(kept.sorted.Lines())) {
+            csv->Add(written[index]);
+        }
+    } else {
+        for (const std::string_view line : written) {
+            csv->Add(line);
+        }
     }
-    for (const std::string_view line : kept.Lines()) {
-        csv.Add(line);
-    }
-    csv.Commit();
+    csv->Commit();
     return eoDone;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "csv_file.h"
+
 #include <string>
 
 namespace korvan {
@@ -17,5 +19,17 @@ using enum TExportOutcome;
 TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
                          const std::string& dateToText, const std::string& outputFileName,
                          bool sort);
+
+// What the command line may ask beyond that; the defaults are the export above.
+struct TExportOptions {
+    bool sort = false;
+    TCsvFormat format;
+    bool toStandardOutput = false; // instead of the output file, whose name is then unused
+};
+
+// The same export, its lines ordered as above whatever the format.
+TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
+                         const std::string& dateToText, const std::string& outputFileName,
+                         const TExportOptions& options);
 
 } // namespace korvan

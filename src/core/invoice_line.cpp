@@ -3,6 +3,7 @@
 #include "polish_charsets.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace korvan {
 
@@ -45,10 +46,56 @@ template <typename Field> void ForEachTextAndRow(const TFaktura& record, Field f
     }
 }
 
+// The code pages agree on these bytes, so the need can be told before
+// conversion.
+bool IsQuotedByte(char c) {
+    return c == ';' || c == '"' || c == '\r' || c == '\n';
+}
+
+// The field's text, given in parts, written as it stands or in quotes.
+char* WriteField(std::initializer_list<std::string_view> parts, char* out, const PolishByteMap& map,
+                 bool quote) {
+    if (!quote || std::none_of(parts.begin(), parts.end(), NeedsQuotes)) {
+        for (const std::string_view part : parts) {
+            out = ConvertBytes(part, out, map);
+        }
+    } else {
+        *out++ = '"';
+        for (const std::string_view part : parts) {
+            for (const char c : part) {
+                const char converted = static_cast<char>(map[static_cast<std::uint8_t>(c)]);
+                *out++ = converted;
+                if (converted == '"') {
+                    *out++ = '"';
+                }
+            }
+        }
+        *out++ = '"';
+    }
+    *out++ = ';';
+    return out;
+}
+
 } // namespace
 
-void AppendField(std::string& line, std::string_view text) {
-    AppendPolishToTarget(line, text);
+bool NeedsQuotes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), IsQuotedByte);
+}
+
+void AppendField(std::string& line, std::string_view text, bool quote) {
+    if (!quote || !NeedsQuotes(text)) {
+        AppendPolishToTarget(line, text);
+    } else {
+        std::string converted = PolishToTarget(text);
+        line += '"';
+        for (const char c : converted) {
+            line += c;
+            if (c == '"') {
+                line += '"';
+            }
+        }
+        line += '"';
+    }
     line += ';';
 }
 
@@ -77,22 +124,17 @@ std::string InvoiceLine(const TFaktura& record) {
     return line;
 }
 
-void AppendInvoiceLine(std::string& line, const TFaktura& record) {
-    AppendField(line, CustomerName(record));
-    ForEachTextAndRow(record, [&](std::string_view text) { AppendField(line, text); });
+void AppendInvoiceLine(std::string& line, const TFaktura& record, bool quote) {
+    AppendField(line, CustomerName(record), quote);
+    ForEachTextAndRow(record, [&](std::string_view text) { AppendField(line, text, quote); });
 }
 
-std::size_t WriteInvoiceLine(char* out, const TFaktura& record, const PolishByteMap& map) {
-    char* end = out;
+std::size_t WriteInvoiceLine(char* out, const TFaktura& record, const PolishByteMap& map,
+                             bool quote) {
     const NameParts name = RecordNameParts(record);
-    for (const std::string_view part : {name.first, name.second, name.third}) {
-        end = ConvertBytes(part, end, map);
-    }
-    *end++ = ';';
-    ForEachTextAndRow(record, [&](std::string_view text) {
-        end = ConvertBytes(text, end, map);
-        *end++ = ';';
-    });
+    char* end = WriteField({name.first, name.second, name.third}, out, map, quote);
+    ForEachTextAndRow(record,
+                      [&](std::string_view text) { end = WriteField({text}, end, map, quote); });
     return static_cast<std::size_t>(end - out);
 }
 

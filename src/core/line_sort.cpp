@@ -257,7 +257,7 @@ std::optional<bool> KeyLess(const SortEntry& a, const SortEntry& b) {
 
 } // namespace
 
-void SortLines(std::vector<std::string_view>& lines) {
+std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& lines) {
     const std::string locale = CollationLocale();
     LineCollator collator(locale);
     std::vector<SortEntry> entries(lines.size()); // empty keys: they tell nothing
@@ -279,10 +279,19 @@ void SortLines(std::vector<std::string_view>& lines) {
         const int order = collator.Compare(lines[a.index], lines[b.index]);
         return order != 0 ? order < 0 : a.index < b.index;
     });
+    std::vector<std::uint32_t> order;
+    order.reserve(entries.size());
+    for (const SortEntry& entry : entries) {
+        order.push_back(entry.index);
+    }
+    return order;
+}
+
+void SortLines(std::vector<std::string_view>& lines) {
     std::vector<std::string_view> sorted;
     sorted.reserve(lines.size());
-    for (const SortEntry& entry : entries) {
-        sorted.push_back(lines[entry.index]);
+    for (const std::uint32_t index : SortedOrder(lines)) {
+        sorted.push_back(lines[index]);
     }
     lines = std::move(sorted);
 }

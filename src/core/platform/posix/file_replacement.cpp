@@ -298,14 +298,7 @@ void FileReplacement::State::CutIfPending() {
 
 void FileReplacement::State::Write(std::string_view bytes) {
     CutIfPending();
-    while (!bytes.empty()) {
-        const ssize_t written =
-            Retrying([&] { return ::write(file.Get(), bytes.data(), bytes.size()); });
-        if (written <= 0) {
-            ThrowErrno(written < 0 ? errno : EIO, "write");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    posix::WriteAll(file.Get(), bytes);
 }
 
 // So that a power cut after the replacement cannot bring the old name back.

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -35,6 +37,17 @@ template <typename Call> auto Retrying(Call call) {
         result = call();
     }
     return result;
+}
+
+// Writes every byte, however many calls that takes.
+inline void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = Retrying([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        if (written <= 0) {
+            ThrowErrno(written < 0 ? errno : EIO, "write");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
 } // namespace korvan::os::posix
