@@ -16,8 +16,8 @@ constexpr std::size_t kFlushSize = std::size_t{1} << 20;
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// How error messages name standard output: as the user wrote it.
-constexpr const char* kStandardOutputName = "-";
+// How error messages name standard output.
+constexpr const char* kStandardOutputName = "standardowe wyjście";
 } // namespace
 
 TCsvFile::TCsvFile(const std::string& name, std::optional<os::FileIdentity> invoiceFile,
@@ -33,8 +33,7 @@ TCsvFile::TCsvFile(const std::string& name, std::optional<os::FileIdentity> invo
     Start(format);
 }
 
-TCsvFile::TCsvFile(StandardOutput, std::optional<os::FileIdentity> invoiceFile,
-                   TCsvFormat format)
+TCsvFile::TCsvFile(StandardOutput, std::optional<os::FileIdentity> invoiceFile, TCsvFormat format)
     : name_(kStandardOutputName) {
     // Appending to the file being read would feed the run its own output.
     if (invoiceFile && os::StandardOutputIdentity() == invoiceFile) {

@@ -76,7 +76,8 @@ private:
 };
 
 // Hands every record the range keeps to keep, in file order.
-template <typename Keep> void ReadKeptRecords(TInvoiceFile& file, const DateRange& range, Keep keep) {
+template <typename Keep>
+void ReadKeptRecords(TInvoiceFile& file, const DateRange& range, Keep keep) {
     // Grows to a full read as records keep coming, so that a small file needs
     // no megabyte of buffer.
     std::vector<TFaktura> records(kFirstRead);

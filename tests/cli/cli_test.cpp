@@ -1,5 +1,6 @@
 // Runs korvan2csv-cli as a user or a script would and checks what it leaves.
 
+#include "cli_runner.h"
 #include "synthetic_invoices.h"
 #include "test_support.h"
 
@@ -20,38 +21,11 @@
 namespace korvan {
 namespace {
 
+using test::CliResult;
+using test::RunCli;
+using test::StartCli;
 using test::TempDir;
-
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-pid_t StartCli(const TempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{KORVAN_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test::Spawn(argv, dir.File("stdout.txt"), dir.File("stderr.txt"));
-}
-
-CliResult WaitForCli(const TempDir& dir, pid_t pid) {
-    const std::string outName = dir.File("stdout.txt");
-    const std::string errName = dir.File("stderr.txt");
-    if (pid < 0) {
-        return {-1, "", "spawn failed"};
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    CliResult result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                     test::ReadFile(outName), test::ReadFile(errName)};
-    ::unlink(outName.c_str());
-    ::unlink(errName.c_str());
-    return result;
-}
-
-CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-    return WaitForCli(dir, StartCli(dir, args));
-}
+using test::WaitForCli;
 
 // Dense synthetic invoices: their CSV runs to megabytes.
 void WriteLargeInvoiceFile(const std::string& name, int records) {
@@ -71,7 +45,6 @@ TEST(Cli, ExitStatusAndMessagesForEveryOutcome) {
     test::RecordBuilder record;
     record.Text(32, "Nowak").Date(5, 3, 2007);
     test::WriteFile(invoices, record.Bytes());
-    const std::string usageStart = "Użycie: korvan2csv-cli [--sort] PLIK_FAKTUR";
 
     const struct {
         const char* name;
@@ -123,18 +96,45 @@ TEST(Cli, ExitStatusAndMessagesForEveryOutcome) {
     EXPECT_EQ(test::ReadFile(invoices), record.Bytes());
 }
 
-TEST(Cli, HelpAndWrongUsage) {
+TEST(Cli, HelpVersionAndWrongUsage) {
     TempDir dir;
     const CliResult help = RunCli(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Użycie: korvan2csv-cli [--sort]", 0), 0U) << help.out;
+    EXPECT_EQ(help.out.rfind("Użycie: korvan2csv-cli [OPCJE] PLIK_FAKTUR", 0), 0U) << help.out;
     EXPECT_EQ(help.err, "");
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"a", "b", "c"}, {"a", "b", "c", "d", "e"}, {"a", "--sort", "b", "c", "d"}}) {
-        const CliResult wrong = RunCli(dir, args);
-        EXPECT_EQ(wrong.status, 64);
-        EXPECT_EQ(wrong.out, "");
-        EXPECT_EQ(wrong.err, help.out);
+    const CliResult version = RunCli(dir, {"--quote", "--version", "a"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "korvan2csv-cli " KORVAN_VERSION "\n");
+
+    const struct {
+        std::vector<std::string> args;
+        std::string reason;
+    } wrong[] = {
+        {{}, "oczekiwano 4 argumentów (PLIK_FAKTUR DATA_OD DATA_DO PLIK_CSV), podano 0"},
+        {{"a", "b", "c"},
+         "oczekiwano 4 argumentów (PLIK_FAKTUR DATA_OD DATA_DO PLIK_CSV), podano 3"},
+        {{"a", "b", "c", "d", "e"},
+         "oczekiwano 4 argumentów (PLIK_FAKTUR DATA_OD DATA_DO PLIK_CSV), podano 5"},
+        {{"a", "--sort", "b", "c", "d"}, "opcja --sort musi stać przed PLIK_FAKTUR"},
+        {{"a", "b", "c", "d", "--quote"}, "opcja --quote musi stać przed PLIK_FAKTUR"},
+        {{"--sorted", "a", "b", "c", "d"}, "nieznana opcja --sorted"},
+        {{"-s", "a", "b", "c", "d"}, "nieznana opcja -s"},
+        {{"--quote=yes", "a", "b", "c", "d"}, "opcja --quote nie przyjmuje wartości"},
+        {{"--bom", "a", "b", "c", "d"}, "--bom wymaga --encoding utf-8"},
+        {{"--bom", "--encoding", "windows-1250", "a", "b", "c", "d"},
+         "--bom wymaga --encoding utf-8"},
+        {{"--encoding", "latin2", "a", "b", "c", "d"},
+         "nieznane kodowanie \"latin2\" (dozwolone: windows-1250, utf-8)"},
+        {{"--encoding"}, "brak wartości opcji --encoding"},
+        {{"--", "a", "b", "c", "d", "--sort"},
+         "oczekiwano 4 argumentów (PLIK_FAKTUR DATA_OD DATA_DO PLIK_CSV), podano 5"},
+    };
+    for (const auto& c : wrong) {
+        SCOPED_TRACE(c.reason);
+        const CliResult result = RunCli(dir, c.args);
+        EXPECT_EQ(result.status, 64);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "korvan2csv-cli: " + c.reason + "\n\n" + help.out);
     }
 }
 

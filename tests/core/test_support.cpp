@@ -106,7 +106,7 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& outName,
-            const std::string& errName) {
+            const std::string& errName, int outFlags) {
     std::vector<std::string> args = argv;
     std::vector<char*> pointers;
     for (std::string& arg : args) {
@@ -115,8 +115,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& outName,
     pointers.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&files, 1, outName.c_str(), outFlags, 0644);
     posix_spawn_file_actions_addopen(&files, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;

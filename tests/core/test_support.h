@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include "invoice_record.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +53,10 @@ bool Exists(const std::string& name);
 std::vector<std::string> FolderEntries(const std::string& folder);
 
 // Starts a program with its standard output and error sent to the named
-// files ("/dev/null" to drop them). Returns the child's pid, or -1.
+// files ("/dev/null" to drop them), standard output opened with outFlags.
+// Returns the child's pid, or -1.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& outName,
-            const std::string& errName);
+            const std::string& errName, int outFlags = O_WRONLY | O_CREAT | O_TRUNC);
 
 // Runs body in a forked child and returns its exit status (or 128 + signal).
 // With dropPrivileges, a child running as root first becomes "nobody", so
