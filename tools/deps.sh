@@ -9,6 +9,8 @@ set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation)
 if [ "${1:-}" = "--ci" ]; then
     packages+=(clang-14 libclang-rt-14-dev clang-tidy clang-format git)
+    # The Debian package and its checks (tools/package.sh).
+    packages+=(dpkg-dev lintian desktop-file-utils appstream man-db)
 fi
 missing=()
 for package in "${packages[@]}"; do
