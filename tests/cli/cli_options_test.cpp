@@ -2,7 +2,6 @@
 // byte, to a file, to standard output and to a pipe.
 
 #include "cli_runner.h"
-#include "synthetic_invoices.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -159,17 +157,6 @@ TEST_F(CliOptions, StandardOutputLeadingToTheInvoiceFileIsRefused) {
     EXPECT_EQ(test::ReadFile(invoices_), before);
 }
 
-// Dense synthetic invoices, whose CSV is far larger than a pipe holds.
-void WriteLargeInvoiceFile(const std::string& name, int records) {
-    std::ofstream out(name, std::ios::binary);
-    synthetic::InvoiceGenerator generator(11, synthetic::Fill::Dense);
-    for (int i = 0; i < records; ++i) {
-        const auto invoice = generator.Next();
-        out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
-                  static_cast<std::streamsize>(invoice.record.bytes.size()));
-    }
-}
-
 // Reads the pipe until the writer closes it.
 std::string ReadAll(int fd) {
     std::string all;
@@ -191,7 +178,7 @@ std::string ReadAll(int fd) {
 class CliPipe : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteLargeInvoiceFile(invoices_, 300);
+        test::WriteDenseInvoiceFile(invoices_, 300);
         ASSERT_EQ(::mkfifo(pipe_.c_str(), 0644), 0);
         reader_ = ::open(pipe_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader_, 0);

@@ -1,7 +1,11 @@
 #include "cli_runner.h"
 
+#include "synthetic_invoices.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 namespace korvan::test {
 
@@ -30,6 +34,16 @@ CliResult WaitForCli(const TempDir& dir, pid_t pid) {
 
 CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args) {
     return WaitForCli(dir, StartCli(dir, args));
+}
+
+void WriteDenseInvoiceFile(const std::string& name, int records) {
+    std::ofstream out(name, std::ios::binary);
+    synthetic::InvoiceGenerator generator(7, synthetic::Fill::Dense);
+    for (int i = 0; i < records; ++i) {
+        const auto invoice = generator.Next();
+        out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
+                  static_cast<std::streamsize>(invoice.record.bytes.size()));
+    }
 }
 
 } // namespace korvan::test

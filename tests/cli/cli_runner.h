@@ -25,4 +25,7 @@ CliResult WaitForCli(const TempDir& dir, pid_t pid);
 
 CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args);
 
+// Dense synthetic invoices: 300 make a CSV of about 300 KB, more than a pipe holds.
+void WriteDenseInvoiceFile(const std::string& name, int records);
+
 } // namespace korvan::test

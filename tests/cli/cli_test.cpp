@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,17 +25,6 @@ using test::RunCli;
 using test::StartCli;
 using test::TempDir;
 using test::WaitForCli;
-
-// Dense synthetic invoices: their CSV runs to megabytes.
-void WriteLargeInvoiceFile(const std::string& name, int records) {
-    std::ofstream out(name, std::ios::binary);
-    synthetic::InvoiceGenerator generator(7, synthetic::Fill::Dense);
-    for (int i = 0; i < records; ++i) {
-        const auto invoice = generator.Next();
-        out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
-                  static_cast<std::streamsize>(invoice.record.bytes.size()));
-    }
-}
 
 TEST(Cli, ExitStatusAndMessagesForEveryOutcome) {
     TempDir dir;
@@ -169,7 +157,7 @@ TEST(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldCsv) {
     TempDir dir;
     const std::string invoices = dir.File("FAKT.REK");
     const std::string csv = dir.File("out.csv");
-    WriteLargeInvoiceFile(invoices, 300);
+    test::WriteDenseInvoiceFile(invoices, 300);
     test::WriteFile(csv, "old;\r\n");
     rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
@@ -190,7 +178,7 @@ TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {
     TempDir dir;
     const std::string invoices = dir.File("FAKT.REK");
     const std::string pipe = dir.File("pipe.csv");
-    WriteLargeInvoiceFile(invoices, 300);
+    test::WriteDenseInvoiceFile(invoices, 300);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
