@@ -1,0 +1,157 @@
+#include "platform/collation.h"
+
+#include "platform/clock.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unicode/uset.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+
+namespace korvan::os {
+
+namespace {
+
+struct CollatorCloser {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+using Collator = std::unique_ptr<UCollator, CollatorCloser>;
+
+struct SetCloser {
+    void operator()(USet* set) const { uset_close(set); }
+};
+using Set = std::unique_ptr<USet, SetCloser>;
+
+bool IsKnownLanguage(const char* language) {
+    for (const char* const* known = uloc_getISOLanguages(); *known != nullptr; ++known) {
+        if (std::strcmp(*known, language) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The POSIX order of variables is followed (LANG never overrides LC_COLLATE).
+// In the C locale, or one ICU cannot name, our users expect Polish order, not
+// code points.
+std::string CollationLocale() {
+    const std::string name = CollationLocaleName();
+    if (name.empty() || name == "C" || name == "POSIX") {
+        return "pl_PL";
+    }
+    char language[ULOC_LANG_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_getLanguage(name.c_str(), language, sizeof language, &status);
+    if (U_FAILURE(status) || !IsKnownLanguage(language)) {
+        return "pl_PL";
+    }
+    return name;
+}
+
+Collator OpenCollator(const std::string& locale, UColAttributeValue strength) {
+    UErrorCode status = U_ZERO_ERROR;
+    Collator collator(ucol_open(locale.c_str(), &status));
+    ucol_setAttribute(collator.get(), UCOL_STRENGTH, strength, &status);
+    if (U_FAILURE(status)) {
+        throw std::runtime_error("no collator for " + locale);
+    }
+    return collator;
+}
+
+int Compare(const UCollator* collator, std::u16string_view a, std::u16string_view b) {
+    return ucol_strcoll(collator, a.data(), static_cast<std::int32_t>(a.size()), b.data(),
+                        static_cast<std::int32_t>(b.size()));
+}
+
+void RankCharacters(const UCollator* primary, const std::array<char16_t, 256>& characters,
+                    PrimaryWeights& weights) {
+    std::array<std::uint8_t, 256> order{};
+    std::iota(order.begin(), order.end(), 0);
+    const auto compare = [&](std::uint8_t a, std::uint8_t b) {
+        return Compare(primary, {&characters[a], 1}, {&characters[b], 1});
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint8_t a, std::uint8_t b) { return compare(a, b) < 0; });
+    std::uint8_t rank = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (Compare(primary, {&characters[order[i]], 1}, {}) == 0) {
+            weights.rank[order[i]] = 0; // ignorable
+            continue;
+        }
+        if (rank == 0 || compare(order[i - 1], order[i]) != 0) {
+            ++rank;
+        }
+        weights.rank[order[i]] = rank;
+    }
+}
+
+void MarkContextualCharacters(const UCollator* collator,
+                              const std::array<char16_t, 256>& characters,
+                              PrimaryWeights& weights) {
+    UErrorCode status = U_ZERO_ERROR;
+    const Set contractions(uset_openEmpty());
+    const Set expansions(uset_openEmpty());
+    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
+                                      &status);
+    if (U_FAILURE(status)) {
+        throw std::runtime_error("no collation data");
+    }
+    // An accented letter expands to its base letter's weight and an accent
+    // that weighs nothing at this level: it weighs as one character as long
+    // as some character of its rank does not expand at all.
+    std::array<bool, 256> rankWeighsOne{};
+    for (std::size_t c = 0; c < characters.size(); ++c) {
+        if (uset_contains(expansions.get(), characters[c]) == 0) {
+            rankWeighsOne[weights.rank[c]] = true;
+        }
+    }
+    for (std::size_t c = 0; c < characters.size(); ++c) {
+        weights.endsKey[c] = !rankWeighsOne[weights.rank[c]] ||
+                             uset_contains(contractions.get(), characters[c]) != 0;
+    }
+    // Contractions made only of the given characters.
+    const std::int32_t items = uset_getItemCount(contractions.get());
+    for (std::int32_t item = 0; item < items; ++item) {
+        char16_t text[64];
+        status = U_ZERO_ERROR;
+        const std::int32_t length =
+            uset_getItem(contractions.get(), item, nullptr, nullptr, text, 64, &status);
+        if (U_FAILURE(status) || length < 2) {
+            continue;
+        }
+        const std::u16string_view contraction(text, static_cast<std::size_t>(length));
+        if (std::all_of(contraction.begin(), contraction.end(), [&](char16_t c) {
+                return std::find(characters.begin(), characters.end(), c) != characters.end();
+            })) {
+            weights.contractions.emplace_back(contraction);
+        }
+    }
+}
+
+} // namespace
+
+struct Collation::State {
+    std::string locale = CollationLocale();
+    Collator collator = OpenCollator(locale, UCOL_SECONDARY); // case ignored, accents kept
+};
+
+Collation::Collation() : state_(std::make_unique<State>()) {}
+
+Collation::~Collation() = default;
+
+int Collation::Compare(std::u16string_view a, std::u16string_view b) const {
+    return os::Compare(state_->collator.get(), a, b);
+}
+
+std::optional<PrimaryWeights>
+Collation::Weights(const std::array<char16_t, 256>& characters) const {
+    PrimaryWeights weights;
+    RankCharacters(OpenCollator(state_->locale, UCOL_PRIMARY).get(), characters, weights);
+    MarkContextualCharacters(state_->collator.get(), characters, weights);
+    return weights;
+}
+
+} // namespace korvan::os
