@@ -21,3 +21,8 @@ if(KORVAN_SANITIZE OR KORVAN_FUZZ)
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(korvan_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+if(MINGW)
+    # One .exe to copy: the C++ and threads runtimes inside it, no DLL to hunt for.
+    target_link_options(korvan_build_flags INTERFACE -static)
+endif()

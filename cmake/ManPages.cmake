@@ -2,7 +2,7 @@
 find_program(KORVAN_GZIP gzip)
 
 function(korvan_install_man_page page)
-    if(NOT KORVAN_GZIP)
+    if(NOT KORVAN_GZIP OR WIN32)
         return()
     endif()
     get_filename_component(name ${page} NAME)

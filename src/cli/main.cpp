@@ -3,10 +3,10 @@
 #include "arguments.h"
 #include "error_report.h"
 #include "export_run.h"
+#include "platform/console.h"
 #include "platform/write_signals.h"
 
 #include <exception>
-#include <iostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -43,19 +43,27 @@ constexpr const char* kUsage =
     "Kod wyjścia: 0 koniec eksportu, 1 błąd, 2 niewłaściwy zakres dat,\n"
     "3 brak pliku faktur, 64 niewłaściwe wywołanie.\n";
 
+void Say(std::string_view text) {
+    korvan::os::WriteMessage(korvan::os::MessageStream::Output, text);
+}
+
+void Complain(std::string_view text) {
+    korvan::os::WriteMessage(korvan::os::MessageStream::Error, text);
+}
+
 int Run(const korvan::cli::Arguments& args) {
     switch (korvan::ExportRun(args.invoiceFile, args.dateFrom, args.dateTo, args.outputFile,
                               args.options)) {
     case korvan::eoBadDateRange:
-        std::cerr << "Niewłaściwy zakres dat!\n";
+        Complain("Niewłaściwy zakres dat!\n");
         return kExitBadDateRange;
     case korvan::eoInvoiceFileMissing:
-        std::cerr << "Taki plik faktur nie istnieje\n" << args.invoiceFile << '\n';
+        Complain("Taki plik faktur nie istnieje\n" + args.invoiceFile + "\n");
         return kExitInvoiceFileMissing;
     case korvan::eoDone:
         if (!args.quiet) {
             // Standard output may be carrying the CSV itself.
-            (args.options.toStandardOutput ? std::cerr : std::cout) << "Koniec eksportu!\n";
+            (args.options.toStandardOutput ? Complain : Say)("Koniec eksportu!\n");
         }
         return kExitDone;
     }
@@ -64,9 +72,9 @@ int Run(const korvan::cli::Arguments& args) {
 
 int Answer(korvan::cli::Request request) {
     if (request == korvan::cli::Request::Version) {
-        std::cout << kProgram << ' ' << KORVAN_VERSION << '\n';
+        Say(std::string(kProgram) + " " + KORVAN_VERSION + "\n");
     } else {
-        std::cout << kUsage;
+        Say(kUsage);
     }
     return kExitDone;
 }
@@ -76,9 +84,9 @@ int Answer(korvan::cli::Request request) {
 int main(int argc, char** argv) {
     korvan::os::ReportFailedWritesAsErrors();
     const korvan::cli::ParsedArguments parsed =
-        korvan::cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        korvan::cli::ParseArguments(korvan::os::CommandLineArguments(argc, argv));
     if (const auto* error = std::get_if<korvan::cli::UsageError>(&parsed)) {
-        std::cerr << kProgram << ": " << error->reason << "\n\n" << kUsage;
+        Complain(std::string(kProgram) + ": " + error->reason + "\n\n" + kUsage);
         return kExitUsage;
     }
     if (const auto* request = std::get_if<korvan::cli::Request>(&parsed)) {
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
     try {
         return Run(std::get<korvan::cli::Arguments>(parsed));
     } catch (const std::exception& error) {
-        std::cerr << korvan::ErrorReportText(error.what()) << '\n';
+        Complain(korvan::ErrorReportText(error.what()) + "\n");
         return kExitError;
     }
 }

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -138,6 +140,9 @@ TEST_F(ExportRunTest, ARecordDateThatCannotBeReadStopsTheRunAndLeavesTheCsv) {
     EXPECT_EQ(Output(), kOldCsv);
 }
 
+#ifndef _WIN32
+// POSIX only: a folder that forbids new files, and a run as another user. The
+// Windows form of a file that cannot be replaced is in win32_files_test.cpp.
 // The CSV is made while the invoices are read; a run that stops leaves the old
 // file and nothing else, also where the file can only be written in place.
 TEST_F(ExportRunTest, ARunThatStopsLeavesTheOldCsvEvenWhereItIsWrittenInPlace) {
@@ -173,6 +178,8 @@ TEST_F(ExportRunTest, ARunThatStopsLeavesTheOldCsvEvenWhereItIsWrittenInPlace) {
     EXPECT_EQ(test::FolderEntries(dir_.Path()).size(), 3U); // invoices, out.csv, locked
 }
 
+#endif
+
 TEST_F(ExportRunTest, ACsvThatCannotBeCreatedIsReportedWithItsName) {
     test::WriteFile(invoices_, Named("x", 1, 1, 2000).Bytes());
     test::WriteFile(output_, kOldCsv);
@@ -186,6 +193,9 @@ TEST_F(ExportRunTest, ACsvThatCannotBeCreatedIsReportedWithItsName) {
     EXPECT_EQ(Output(), kOldCsv);
 }
 
+#ifndef _WIN32
+// POSIX spellings: symbolic and hard links, /proc. The Windows ones are in
+// win32_files_test.cpp.
 TEST_F(ExportRunTest, RefusesToWriteOverTheInvoiceFileHoweverItIsNamed) {
     const std::string bytes = Named("Kowalski", 1, 1, 2000).Bytes();
     test::WriteFile(invoices_, bytes);
@@ -208,6 +218,8 @@ TEST_F(ExportRunTest, RefusesToWriteOverTheInvoiceFileHoweverItIsNamed) {
     }
     ::close(held);
 }
+
+#endif
 
 TEST_F(ExportRunTest, SortsCaseInsensitivelyOnTheWholeLineAndKeepsEqualLines) {
     std::vector<RecordBuilder> records{

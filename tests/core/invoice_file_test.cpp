@@ -93,6 +93,9 @@ TEST(InvoiceFile, ARecordCutShortAfterTheEndTestIsReadBeyondEndOfFile) {
     }
 }
 
+#ifndef _WIN32
+// POSIX error numbers, permissions and users; the Windows codes are checked in
+// win32_files_test.cpp.
 TEST(InvoiceFile, OpenFailuresCarryTheirCodeAndMessage) {
     TempDir dir;
     test::WriteFile(dir.File("plain"), "");
@@ -145,6 +148,8 @@ TEST(InvoiceFile, AReadOnlyFileExportsAndAnUnreadableOneIsAccessDenied) {
         true);
     EXPECT_EQ(unreadableStatus, 0);
 }
+
+#endif
 
 // Many records a call, with the same outcomes as the reading record by record.
 TEST(InvoiceFile, ReadsManyRecordsACallAsTheEndTestWouldSeeThem) {

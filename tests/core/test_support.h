@@ -1,16 +1,19 @@
 #pragma once
 
-#include <fcntl.h>
-
 #include "invoice_record.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/types.h>
+#endif
 
 namespace korvan::test {
 
@@ -47,11 +50,16 @@ private:
     std::string path_;
 };
 
+// Names are bytes, UTF-8 on Windows, as the program takes them.
+std::filesystem::path Path(const std::string& utf8);
+std::string Utf8(const std::filesystem::path& path);
+
 void WriteFile(const std::string& name, const std::string& bytes);
 std::string ReadFile(const std::string& name);
 bool Exists(const std::string& name);
 std::vector<std::string> FolderEntries(const std::string& folder);
 
+#ifndef _WIN32
 // Starts a program with its standard output and error sent to the named
 // files ("/dev/null" to drop them), standard output opened with outFlags.
 // Returns the child's pid, or -1.
@@ -62,6 +70,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& outName,
 // With dropPrivileges, a child running as root first becomes "nobody", so
 // that file permissions hold for it as they do for an ordinary user.
 int RunInChild(const std::function<int()>& body, bool dropPrivileges = false);
+#endif
 
 } // namespace korvan::test
 

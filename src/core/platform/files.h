@@ -43,7 +43,11 @@ public:
     void Close();
 
 private:
+#ifdef _WIN32
+    void* handle_ = nullptr; // a HANDLE
+#else
     int fd_;
+#endif
 };
 
 } // namespace korvan::os

@@ -1,0 +1,23 @@
+#pragma once
+
+// The command line's arguments and messages, as a program's own console
+// shows them.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvan::os {
+
+// The program's arguments (without its name). On Windows they are read from
+// the wide command line and given as UTF-8, so that any letter of a file name
+// survives whatever the ANSI code page; elsewhere they are argv's bytes.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+enum class MessageStream { Output, Error };
+
+// Writes a message: to a Windows console as its characters, everywhere else
+// as the bytes given (UTF-8 on Windows).
+void WriteMessage(MessageStream stream, std::string_view text);
+
+} // namespace korvan::os

@@ -1,0 +1,177 @@
+#include "platform/file_replacement.h"
+
+#include "platform/win32/windows_api.h"
+
+#include <cstdio>
+#include <random>
+
+namespace korvan::os {
+
+using win32::Handle;
+using win32::ThrowError;
+using win32::ThrowLastError;
+
+namespace {
+
+// Temporary files are named for the file they replace (so that a later run
+// finds what a killed one left of the same output) and are short whatever the
+// target's name.
+std::wstring TemporaryPrefix(const std::wstring& fullName) {
+    std::uint32_t hash = 2166136261U; // FNV-1a over the UTF-16 code units
+    for (const wchar_t c : fullName.substr(fullName.find_last_of(L'\\') + 1)) {
+        hash = (hash ^ static_cast<std::uint16_t>(c)) * 16777619U;
+    }
+    wchar_t prefix[32];
+    std::swprintf(prefix, 32, L".korvan2csv-%08lx-", static_cast<unsigned long>(hash));
+    return prefix;
+}
+
+std::wstring TemporaryName(const std::wstring& folder, const std::wstring& prefix) {
+    wchar_t unique[16];
+    std::swprintf(unique, 16, L"%08lx", static_cast<unsigned long>(std::random_device{}()));
+    return folder + L"\\" + prefix + unique + L".tmp";
+}
+
+bool IsDevice(const std::wstring& fullName) {
+    return fullName.starts_with(L"\\\\.\\");
+}
+
+} // namespace
+
+struct FileReplacement::State {
+    std::wstring target;
+    std::wstring folder;
+    std::optional<FileIdentity> protectedFile;
+    Handle file;
+    std::wstring temporaryName; // empty when written in place
+
+    // Dropped before its Commit, on every way out of a constructor too.
+    ~State() { Discard(); }
+
+    void RefuseIfTargetIsProtected() const;
+    void RefuseIfTargetCannotBeReplaced() const;
+    void RemoveStaleTemporaries(const std::wstring& prefix) const;
+    void CreateTemporary();
+    void Discard() noexcept;
+};
+
+void FileReplacement::State::RefuseIfTargetIsProtected() const {
+    const Handle existing(
+        ::CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (existing.IsOpen() && protectedFile && win32::IdentityOf(existing.Get()) == protectedFile) {
+        throw ProtectedFileError();
+    }
+}
+
+// A folder, a read-only file, or one another program holds without letting it
+// be deleted (a spreadsheet that has it open) could never be replaced: refused
+// before anything is written.
+void FileReplacement::State::RefuseIfTargetCannotBeReplaced() const {
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return; // a new file; a missing folder shows when the temporary file is made
+    }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+        ThrowError(ERROR_ACCESS_DENIED, "create");
+    }
+    const Handle existing(::CreateFileW(target.c_str(), DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!existing.IsOpen()) {
+        ThrowLastError("create");
+    }
+}
+
+// What killed runs left behind. A running export holds its temporary file
+// without sharing, so that one cannot be deleted here.
+void FileReplacement::State::RemoveStaleTemporaries(const std::wstring& prefix) const {
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = folder + L"\\" + prefix + L"????????.tmp";
+    const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        ::DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found) != 0);
+    ::FindClose(search);
+}
+
+void FileReplacement::State::CreateTemporary() {
+    const std::wstring prefix = TemporaryPrefix(target);
+    RemoveStaleTemporaries(prefix);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::wstring name = TemporaryName(folder, prefix);
+        file.Reset(::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.IsOpen()) {
+            temporaryName = name;
+            return;
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS) {
+            ThrowLastError("create");
+        }
+    }
+    ThrowError(ERROR_FILE_EXISTS, "create");
+}
+
+void FileReplacement::State::Discard() noexcept {
+    file.Reset();
+    if (!temporaryName.empty()) {
+        ::DeleteFileW(temporaryName.c_str());
+        temporaryName.clear();
+    }
+}
+
+FileReplacement::FileReplacement(const std::string& target,
+                                 std::optional<FileIdentity> protectedFile)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.target = win32::FileName(target);
+    s.folder = win32::FolderOf(s.target);
+    s.protectedFile = protectedFile;
+    s.RefuseIfTargetIsProtected();
+    if (IsDevice(s.target)) {
+        s.file.Reset(::CreateFileW(s.target.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr));
+        if (!s.file.IsOpen()) {
+            ThrowLastError("create");
+        }
+        return;
+    }
+    s.RefuseIfTargetCannotBeReplaced();
+    s.CreateTemporary();
+}
+
+FileReplacement::~FileReplacement() = default;
+
+bool FileReplacement::WritesInPlace() const {
+    return state_->temporaryName.empty();
+}
+
+void FileReplacement::Write(std::string_view bytes) {
+    win32::WriteAll(state_->file.Get(), bytes);
+}
+
+void FileReplacement::Commit() {
+    State& s = *state_;
+    if (s.temporaryName.empty()) {
+        s.file.Reset();
+        return;
+    }
+    if (::FlushFileBuffers(s.file.Get()) == 0) {
+        ThrowLastError("flush");
+    }
+    s.file.Reset();
+    // The target may have become the invoice file since the start.
+    s.RefuseIfTargetIsProtected();
+    if (::MoveFileExW(s.temporaryName.c_str(), s.target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        ThrowLastError("replace");
+    }
+    s.temporaryName.clear();
+}
+
+} // namespace korvan::os

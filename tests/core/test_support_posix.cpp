@@ -1,0 +1,85 @@
+// The parts of the test support that only POSIX systems offer.
+
+#include "test_support.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace korvan::test {
+
+// Names are the bytes as they are.
+std::filesystem::path Path(const std::string& utf8) {
+    return utf8;
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+    return path.string();
+}
+
+TempDir::TempDir() {
+    std::string pattern = ::testing::TempDir() + "korvan-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+    // Open to all, so that a child running as "nobody" can reach its files.
+    ::chmod(path_.c_str(), 0777);
+}
+
+TempDir::~TempDir() {
+    const std::string command =
+        "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& outName,
+            const std::string& errName, int outFlags) {
+    std::vector<std::string> args = argv;
+    std::vector<char*> pointers;
+    for (std::string& arg : args) {
+        pointers.push_back(arg.data());
+    }
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, outName.c_str(), outFlags, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, pointers[0], &files, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    return spawned == 0 ? pid : -1;
+}
+
+int RunInChild(const std::function<int()>& body, bool dropPrivileges) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (dropPrivileges && ::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (nobody == nullptr || ::setgid(nobody->pw_gid) != 0 ||
+                ::setuid(nobody->pw_uid) != 0) {
+                ::_exit(120);
+            }
+        }
+        int status = 121;
+        try {
+            status = body();
+        } catch (...) {
+            status = 122;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace korvan::test

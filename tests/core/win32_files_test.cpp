@@ -1,0 +1,217 @@
+// The Windows file layer as users meet it: files other programs hold, Polish
+// letters in names, the invoice file under other spellings, Windows' own
+// error codes.
+
+#include "date_text.h"
+#include "errors.h"
+#include "export_run.h"
+#include "invoice_file.h"
+#include "polish_charsets.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korvan {
+namespace {
+
+using test::RecordBuilder;
+using test::TempDir;
+
+const std::string kOldCsv = "earlier;export;\r\n";
+
+std::wstring Wide(const std::string& utf8) {
+    return test::Path(utf8).wstring();
+}
+
+// Another program holding a file, ended with the test.
+class Holder {
+public:
+    Holder(const std::string& file, const std::string& sharing, const std::string& ready) {
+        std::wstring commandLine = L"\"" + Wide(KORVAN_HOLD_FILE_PATH) + L"\" \"" + Wide(file) +
+                                   L"\" " + Wide(sharing) + L" \"" + Wide(ready) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        started_ = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                    nullptr, nullptr, &startup, &process_) != 0;
+        for (int i = 0; started_ && i < 500 && !test::Exists(ready); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~Holder() {
+        if (started_) {
+            ::TerminateProcess(process_.hProcess, 0);
+            ::WaitForSingleObject(process_.hProcess, INFINITE);
+            ::CloseHandle(process_.hThread);
+            ::CloseHandle(process_.hProcess);
+        }
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+private:
+    bool started_ = false;
+    PROCESS_INFORMATION process_{};
+};
+
+class Win32Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        record_.Text(faktura::kNamePart1, "Kowalski").Date(1, 1, 2000);
+        test::WriteFile(invoices_, record_.Bytes());
+    }
+    void TearDown() override { SourceCodePage = cpWindows1250; }
+
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> entries = test::FolderEntries(dir_.Path());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+
+    TempDir dir_;
+    RecordBuilder record_;
+    std::string invoices_ = dir_.File("FAKT2007.REK");
+    std::string output_ = dir_.File("out.csv");
+};
+
+TEST_F(Win32Files, ACsvAnotherProgramHoldsIsRefusedAndKeptWhole) {
+    for (const std::string sharing : {"none", "read"}) {
+        SCOPED_TRACE(sharing);
+        test::WriteFile(output_, kOldCsv);
+        const std::string ready = dir_.File("ready-" + sharing);
+        {
+            const Holder spreadsheet(output_, sharing, ready);
+            ASSERT_TRUE(test::Exists(ready));
+            for (const bool sort : {false, true}) {
+                EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, sort),
+                                 EFCreateError, "Cannot create file " + output_);
+            }
+        }
+        EXPECT_EQ(test::ReadFile(output_), kOldCsv);
+        EXPECT_EQ(test::ReadFile(invoices_), record_.Bytes());
+        ::DeleteFileW(Wide(ready).c_str());
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"FAKT2007.REK", "out.csv"}));
+    }
+}
+
+TEST_F(Win32Files, AnInvoiceFileAnotherProgramWritesIsStillRead) {
+    const std::string ready = dir_.File("ready");
+    const Holder korvan(invoices_, "readwrite", ready);
+    ASSERT_TRUE(test::Exists(ready));
+    EXPECT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false), eoDone);
+    EXPECT_EQ(test::ReadFile(output_), "Kowalski;;;;;;;\r\n");
+}
+
+TEST_F(Win32Files, AnInvoiceFileHeldWithoutSharingIsAnIoError32) {
+    const std::string ready = dir_.File("ready");
+    const Holder other(invoices_, "none", ready);
+    ASSERT_TRUE(test::Exists(ready));
+    EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false), EInOutError,
+                     "I/O error 32");
+    EXPECT_FALSE(test::Exists(output_));
+}
+
+TEST_F(Win32Files, NamesWithPolishLettersWork) {
+    const std::string folder = dir_.File("Zażółć gęślą jaźń");
+    ASSERT_TRUE(::CreateDirectoryW(Wide(folder).c_str(), nullptr)) << ::GetLastError();
+    const std::string invoices = folder + "/Faktury ĄĆĘŁŃÓŚŹŻ.rek";
+    const std::string output = folder + "/wynik łódź.csv";
+    test::WriteFile(invoices, record_.Bytes());
+    test::WriteFile(output, kOldCsv);
+    EXPECT_EQ(ExportRun(invoices, "01-01-1995", "31-12-2099", output, true), eoDone);
+    EXPECT_EQ(test::ReadFile(output), "Kowalski;;;;;;;\r\n");
+    EXPECT_THROW_MSG(ExportRun(invoices, "01-01-1995", "31-12-2099", folder + "/brak/ż.csv", false),
+                     EFCreateError, "Cannot create file " + folder + "/brak/ż.csv");
+}
+
+TEST_F(Win32Files, RefusesToWriteOverTheInvoiceFileHoweverItIsNamed) {
+    ASSERT_TRUE(
+        ::CreateHardLinkW(Wide(dir_.File("hardlink")).c_str(), Wide(invoices_).c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(Wide(dir_.File("sub")).c_str(), nullptr));
+    std::string backslashed = invoices_;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    const std::string names[] = {invoices_, dir_.File("fakt2007.rek"), backslashed,
+                                 dir_.File("sub/../FAKT2007.REK"), dir_.File("hardlink")};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", name, false),
+                         EFCreateError, "Plik wynikowy nie może być plikiem faktur: " + name);
+        EXPECT_EQ(test::ReadFile(invoices_), record_.Bytes());
+    }
+}
+
+TEST_F(Win32Files, OpenFailuresCarryWindowsCodes) {
+    test::WriteFile(dir_.File("plain"), "");
+    ASSERT_TRUE(::CreateDirectoryW(Wide(dir_.File("folder")).c_str(), nullptr));
+    const struct {
+        const char* name;
+        std::string path;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"missing file", dir_.File("missing.rek"), 2, "File not found"},
+        {"missing folder", dir_.File("nowhere/f.rek"), 3, "Invalid filename"},
+        {"a folder", dir_.File("folder"), 5, "File access denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            OpenInvoiceFile(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST_F(Win32Files, AReadOnlyCsvOrAFolderIsNotReplaced) {
+    test::WriteFile(output_, kOldCsv);
+    ASSERT_TRUE(::SetFileAttributesW(Wide(output_).c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false),
+                     EFCreateError, "Cannot create file " + output_);
+    ::SetFileAttributesW(Wide(output_).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(test::ReadFile(output_), kOldCsv);
+    EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", dir_.Path(), false),
+                     EFCreateError, "Cannot create file " + dir_.Path());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"FAKT2007.REK", "out.csv"}));
+}
+
+TEST_F(Win32Files, AFailedRunLeavesTheOldCsvAndNoTemporaryFile) {
+    RecordBuilder bad;
+    bad.Text(faktura::kNamePart1, "bad").Date(123, 123, 2007);
+    test::WriteFile(invoices_,
+                    test::Concat(std::vector<RecordBuilder>(300, record_)) + bad.Bytes());
+    test::WriteFile(output_, kOldCsv);
+    for (const bool sort : {false, true}) {
+        EXPECT_THROW(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, sort),
+                     EConvertError);
+        EXPECT_EQ(test::ReadFile(output_), kOldCsv);
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"FAKT2007.REK", "out.csv"}));
+    }
+}
+
+TEST_F(Win32Files, AnExportReplacesTheOldCsvWhole) {
+    test::WriteFile(output_, std::string(100000, 'x'));
+    EXPECT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false), eoDone);
+    EXPECT_EQ(test::ReadFile(output_), "Kowalski;;;;;;;\r\n");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"FAKT2007.REK", "out.csv"}));
+}
+
+TEST(Win32Clock, TodayIsTheLocalDate) {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%02u-%02u-%04u", now.wDay, now.wMonth, now.wYear);
+    EXPECT_EQ(TodayText(), expected);
+}
+
+} // namespace
+} // namespace korvan
