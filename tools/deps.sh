@@ -1,12 +1,16 @@
 #!/bin/bash
 # Installs the Debian packages the build and the tests need, where missing.
 #   tools/deps.sh        build and tests
-#   tools/deps.sh --ci   also the fuzzing and lint tools CI uses
+#   tools/deps.sh --ci   also the fuzzing, lint and packaging tools CI uses
+#   tools/deps.sh --windows   the MinGW-w64 cross-compiler and Wine
 set -euo pipefail
 
 # fonts-liberation: Liberation Sans Narrow, the stand-in for MS Sans Serif.
 # qt6-translations-l10n: Qt's own texts (file dialog, context menus) in Polish.
 packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation)
+if [ "${1:-}" = "--windows" ]; then
+    packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64)
+fi
 if [ "${1:-}" = "--ci" ]; then
     packages+=(clang-14 libclang-rt-14-dev clang-tidy clang-format git)
     # The Debian package and its checks (tools/package.sh).

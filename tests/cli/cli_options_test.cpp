@@ -5,12 +5,13 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-#include <unicode/ucnv.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -21,23 +22,9 @@ namespace {
 
 using test::CliResult;
 using test::RunCli;
-using test::StartCli;
 using test::TempDir;
-using test::WaitForCli;
 
 const std::string kDone = "Koniec eksportu!\n";
-
-// Windows-1250 text decoded by ICU's converter and encoded as UTF-8.
-std::string Utf8FromWindows1250(const std::string& text) {
-    std::string out(text.size() * 3 + 1, '\0');
-    UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t size =
-        ucnv_convert("UTF-8", "windows-1250", out.data(), static_cast<std::int32_t>(out.size()),
-                     text.data(), static_cast<std::int32_t>(text.size()), &status);
-    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    out.resize(static_cast<std::size_t>(size));
-    return out;
-}
 
 // Invoices whose texts hold what plain ";"-terminated fields cannot carry:
 // ";", a double quote, CR and LF, with Polish letters (Mazovia) and the bytes
@@ -107,7 +94,8 @@ TEST_F(CliOptions, EveryCombinationWritesTheExpectedBytesToAFileAndToStandardOut
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.options));
         const std::string expected =
-            (c.bom ? kBom : "") + (c.utf8 ? Utf8FromWindows1250(c.windows1250) : c.windows1250);
+            (c.bom ? kBom : "") +
+            (c.utf8 ? test::SystemUtf8FromWindows1250(c.windows1250) : c.windows1250);
 
         const CliResult toFile = RunCli(dir_, Args(c.options, csv_));
         EXPECT_EQ(toFile.status, 0) << toFile.err;
@@ -139,8 +127,8 @@ TEST_F(CliOptions, QuietDropsTheClosingMessageOnly) {
 
 TEST_F(CliOptions, AFileNamedLikeAnOptionIsGivenAfterTwoDashes) {
     // A relative name, so that it starts with the dashes.
-    const std::string workingFolder = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.Path());
+    const std::filesystem::path workingFolder = std::filesystem::current_path();
+    std::filesystem::current_path(test::Path(dir_.Path()));
     const CliResult result =
         RunCli(dir_, {"--sort", "--", invoices_, "01-01-2007", "31-12-2007", "--sort"});
     std::filesystem::current_path(workingFolder);
@@ -150,13 +138,17 @@ TEST_F(CliOptions, AFileNamedLikeAnOptionIsGivenAfterTwoDashes) {
 
 TEST_F(CliOptions, StandardOutputLeadingToTheInvoiceFileIsRefused) {
     const std::string before = test::ReadFile(invoices_);
-    const pid_t pid = StartCli(dir_, Args({}, "-"), invoices_, O_WRONLY | O_APPEND);
-    const CliResult result = WaitForCli(dir_, pid);
+    const CliResult result = RunCli(dir_, Args({}, "-"), invoices_, true);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Plik wynikowy nie może być plikiem faktur: standardowe wyjście.\n");
     EXPECT_EQ(test::ReadFile(invoices_), before);
 }
 
+#ifndef _WIN32
+using test::StartCli;
+using test::WaitForCli;
+
+// POSIX only: named pipes, and a reader that goes away.
 // Reads the pipe until the writer closes it.
 std::string ReadAll(int fd) {
     std::string all;
@@ -229,6 +221,8 @@ TEST_F(CliPipe, AReaderThatGoesEndsTheRunWithAWriteErrorNotASignal) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Stream write error.\n");
 }
+
+#endif
 
 } // namespace
 } // namespace korvan

@@ -2,8 +2,6 @@
 
 #include "test_support.h"
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
@@ -15,15 +13,17 @@ struct CliResult {
     std::string err;
 };
 
-// Starts korvan2csv-cli in dir, its standard output to outName (a file in dir
-// unless given) opened with outFlags.
+// Runs korvan2csv-cli and waits for it. Its standard output is captured in
+// out, or goes to outName (appended to with appendOutput), out then empty.
+CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args,
+                 const std::string& outName = "", bool appendOutput = false);
+
+#ifndef _WIN32
+// The same in two steps, for a test that acts while the program runs.
 pid_t StartCli(const TempDir& dir, const std::vector<std::string>& args,
                const std::string& outName = "", int outFlags = O_WRONLY | O_CREAT | O_TRUNC);
-
-// Waits for the program; out is empty where standard output went elsewhere.
 CliResult WaitForCli(const TempDir& dir, pid_t pid);
-
-CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args);
+#endif
 
 // Dense synthetic invoices: 300 make a CSV of about 300 KB, more than a pipe holds.
 void WriteDenseInvoiceFile(const std::string& name, int records);

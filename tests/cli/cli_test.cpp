@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -22,9 +24,7 @@ namespace {
 
 using test::CliResult;
 using test::RunCli;
-using test::StartCli;
 using test::TempDir;
-using test::WaitForCli;
 
 TEST(Cli, ExitStatusAndMessagesForEveryOutcome) {
     TempDir dir;
@@ -152,6 +152,11 @@ TEST(Cli, TurnsRandomRecordsIntoTheExpectedCsv) {
     }
 }
 
+#ifndef _WIN32
+using test::StartCli;
+using test::WaitForCli;
+
+// POSIX only: Windows has neither file-size limits nor signals for a closed pipe.
 // Both would end the program by a signal, without a word and leaving files behind.
 TEST(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldCsv) {
     TempDir dir;
@@ -194,6 +199,8 @@ TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Stream write error.\n");
 }
+
+#endif
 
 } // namespace
 } // namespace korvan

@@ -54,6 +54,10 @@ private:
 std::filesystem::path Path(const std::string& utf8);
 std::string Utf8(const std::filesystem::path& path);
 
+// Windows-1250 text as UTF-8, by the system's own converter (ICU's, or
+// Windows' own there) rather than ours.
+std::string SystemUtf8FromWindows1250(const std::string& text);
+
 void WriteFile(const std::string& name, const std::string& bytes);
 std::string ReadFile(const std::string& name);
 bool Exists(const std::string& name);

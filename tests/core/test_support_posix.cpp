@@ -2,6 +2,7 @@
 
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unicode/ucnv.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -22,6 +24,17 @@ std::filesystem::path Path(const std::string& utf8) {
 
 std::string Utf8(const std::filesystem::path& path) {
     return path.string();
+}
+
+std::string SystemUtf8FromWindows1250(const std::string& text) {
+    std::string utf8(text.size() * 3, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t size =
+        ucnv_convert("UTF-8", "windows-1250", utf8.data(), static_cast<std::int32_t>(utf8.size()),
+                     text.data(), static_cast<std::int32_t>(text.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    utf8.resize(static_cast<std::size_t>(std::max(size, 0)));
+    return utf8;
 }
 
 TempDir::TempDir() {

@@ -2,6 +2,8 @@
 
 #include "test_support.h"
 
+#include <windows.h>
+
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -15,6 +17,17 @@ std::filesystem::path Path(const std::string& utf8) {
 std::string Utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
+}
+
+std::string SystemUtf8FromWindows1250(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    const int length = ::MultiByteToWideChar(1250, 0, text.data(), static_cast<int>(text.size()),
+                                             wide.data(), static_cast<int>(wide.size()));
+    std::string utf8(text.size() * 3, '\0');
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(),
+                                           static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(size));
+    return utf8;
 }
 
 TempDir::TempDir() {
