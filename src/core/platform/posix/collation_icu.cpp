@@ -38,7 +38,7 @@ bool IsKnownLanguage(const char* language) {
 // In the C locale, or one ICU cannot name, our users expect Polish order, not
 // code points.
 std::string CollationLocale() {
-    const std::string name = CollationLocaleName();
+    std::string name = CollationLocaleName();
     if (name.empty() || name == "C" || name == "POSIX") {
         return "pl_PL";
     }
