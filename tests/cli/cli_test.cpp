@@ -126,6 +126,24 @@ TEST(Cli, HelpVersionAndWrongUsage) {
     }
 }
 
+// On Windows the names travel as UTF-16 whatever the ANSI code page, which
+// holds no "ż" or "ł" in Western Europe.
+TEST(Cli, NamesWithPolishLettersReachTheFilesAndTheMessages) {
+    TempDir dir;
+    const std::string invoices = dir.File("Faktury żółć ĄĘŁ.rek");
+    const std::string csv = dir.File("wynik łódź.csv");
+    test::RecordBuilder record;
+    record.Text(faktura::kNamePart1, "Nowak").Date(5, 3, 2007);
+    test::WriteFile(invoices, record.Bytes());
+    const CliResult done = RunCli(dir, {invoices, "01-01-2007", "31-12-2007", csv});
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(test::ReadFile(csv), "Nowak;;;;;;;\r\n");
+    const std::string missing = dir.File("brak źródła.rek");
+    const CliResult notFound = RunCli(dir, {missing, "01-01-2007", "31-12-2007", csv});
+    EXPECT_EQ(notFound.status, 3);
+    EXPECT_EQ(notFound.err, "Taki plik faktur nie istnieje\n" + missing + "\n");
+}
+
 TEST(Cli, TurnsRandomRecordsIntoTheExpectedCsv) {
     TempDir dir;
     const std::string invoices = dir.File("random.rek");
