@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "export_run.h"
 #include "invoice_file.h"
+#include "platform/file_replacement.h"
 #include "polish_charsets.h"
 #include "test_support.h"
 
@@ -202,6 +203,40 @@ TEST_F(Win32Files, AnExportReplacesTheOldCsvWhole) {
     test::WriteFile(output_, std::string(100000, 'x'));
     EXPECT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false), eoDone);
     EXPECT_EQ(test::ReadFile(output_), "Kowalski;;;;;;;\r\n");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"FAKT2007.REK", "out.csv"}));
+}
+
+// Between the start and the replacement the CSV's name is made a second name
+// of the invoice file: the replacement sees it at the last moment.
+TEST_F(Win32Files, TheReplacementChecksTheInvoiceFileAgainAtTheLastMoment) {
+    test::WriteFile(output_, kOldCsv);
+    const std::optional<os::FileIdentity> invoices = os::IdentityOf(invoices_);
+    ASSERT_TRUE(invoices.has_value());
+    {
+        os::FileReplacement csv(output_, invoices);
+        csv.Write("new;\r\n");
+        ASSERT_TRUE(::DeleteFileW(Wide(output_).c_str()));
+        ASSERT_TRUE(::CreateHardLinkW(Wide(output_).c_str(), Wide(invoices_).c_str(), nullptr));
+        EXPECT_THROW(csv.Commit(), os::ProtectedFileError);
+    }
+    EXPECT_EQ(test::ReadFile(invoices_), record_.Bytes());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"FAKT2007.REK", "out.csv"}));
+}
+
+// What a killed run leaves is removed by the next export to the same CSV.
+TEST_F(Win32Files, ALeftoverTemporaryFileIsRemovedByTheNextExport) {
+    std::string leftover;
+    {
+        os::FileReplacement csv(output_, std::nullopt);
+        for (const std::string& entry : Entries()) {
+            if (entry.ends_with(".tmp")) {
+                leftover = entry;
+            }
+        }
+    }
+    ASSERT_TRUE(leftover.starts_with(".korvan2csv-")) << leftover;
+    test::WriteFile(dir_.File(leftover), "half a CSV");
+    EXPECT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false), eoDone);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"FAKT2007.REK", "out.csv"}));
 }
 
