@@ -7,7 +7,10 @@ set -euo pipefail
 
 # fonts-liberation: Liberation Sans Narrow, the stand-in for MS Sans Serif.
 # qt6-translations-l10n: Qt's own texts (file dialog, context menus) in Polish.
-packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation)
+# xvfb, openbox, xdotool, x11-utils: the windows under a real X server and
+# window manager (tests/gui/window_manager_test.sh).
+packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation
+    xvfb openbox xdotool x11-utils)
 if [ "${1:-}" = "--windows" ]; then
     packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64)
 fi

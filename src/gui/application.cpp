@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include <QWindow>
+
 #include "error_report.h"
 #include "platform/write_signals.h"
 
@@ -78,11 +80,50 @@ QIcon ProgramIcon() {
     return QIcon(QStringLiteral(":/korvan2csv.xpm"));
 }
 
+namespace {
+
+// Where a frame of the given size stands centred, never with its top-left
+// corner off the screen.
+QPoint CentredTopLeft(const QSize& frame, const QRect& screen) {
+    const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame, screen);
+    return {std::max(centred.left(), screen.left()), std::max(centred.top(), screen.top())};
+}
+
+// A window manager adds its frame only once the window is mapped, and the
+// window is first shown centred without it. At the first exposure the frame
+// is known: the whole frame is centred then, once.
+class FrameCentring final : public QObject {
+public:
+    explicit FrameCentring(QWindow* window) : QObject(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Expose) {
+            return false;
+        }
+        auto* window = static_cast<QWindow*>(watched);
+        const QMargins frame = window->frameMargins();
+        // Before the frame is known the margins may read as anything.
+        const bool framed = !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 &&
+                            frame.right() >= 0 && frame.bottom() >= 0;
+        if (framed) {
+            window->setFramePosition(CentredTopLeft(window->frameGeometry().size(),
+                                                    window->screen()->availableGeometry()));
+        }
+        window->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+};
+
+} // namespace
+
 void CentreOnScreen(QWidget& window) {
-    const QRect screen = window.screen()->availableGeometry();
-    const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                              window.frameGeometry().size(), screen);
-    window.move(std::max(centred.left(), screen.left()), std::max(centred.top(), screen.top()));
+    window.move(
+        CentredTopLeft(window.frameGeometry().size(), window.screen()->availableGeometry()));
+    if (QWindow* handle = window.windowHandle();
+        handle != nullptr && handle->frameMargins().isNull()) {
+        new FrameCentring(handle);
+    }
 }
 
 namespace {

@@ -1,0 +1,75 @@
+#!/bin/bash
+# The windows under a real X server and window manager (Xvfb and openbox), as
+# a desktop shows them: the main window and the help window each centred with
+# their whole frame, caption bar included, and the help window a transient of
+# the main window.
+#   window_manager_test.sh KORVAN2CSV
+# Exits 77 (skipped) where Xvfb, openbox, xdotool or xprop is missing.
+set -euo pipefail
+program=$(realpath "$1")
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+done
+
+display=:$((90 + RANDOM % 9))
+width=1024
+height=600
+Xvfb "$display" -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wm=
+app=
+trap 'kill $app $wm $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+# The client window of the given title part, once it is mapped.
+window_named() {
+    for _ in $(seq 50); do
+        if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
+            echo "$id"
+            return
+        fi
+        sleep 0.2
+    done
+    echo "no window named $1" >&2
+    return 1
+}
+
+# Fails unless the frame (the client plus _NET_FRAME_EXTENTS) is centred on the screen.
+check_centred() {
+    local id=$1 what=$2
+    sleep 0.5 # the window manager's last move
+    local x y w h left right top bottom
+    x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
+    w=$(xwininfo -id "$id" | awk '/Width:/ {print $2}')
+    h=$(xwininfo -id "$id" | awk '/Height:/ {print $2}')
+    read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    local frame_x=$((x - left)) frame_y=$((y - top))
+    local frame_w=$((w + left + right)) frame_h=$((h + top + bottom))
+    local dx=$(((width - frame_w) / 2 - frame_x)) dy=$(((height - frame_h) / 2 - frame_y))
+    echo "$what: frame ${frame_w}x${frame_h} at $frame_x,$frame_y (off by $dx,$dy)"
+    if [ "${dx#-}" -gt 1 ] || [ "${dy#-}" -gt 1 ]; then
+        echo "$what is not centred" >&2
+        return 1
+    fi
+}
+
+QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+app=$!
+main=$(window_named "KORVAN Faktury")
+check_centred "$main" "main window"
+
+# Tab Tab from the start focus reaches the help button.
+xdotool key --window "$main" --delay 100 Tab Tab space
+help=$(window_named "POmoc w odnalezieniu")
+check_centred "$help" "help window"
+transient=$(xprop -id "$help" WM_TRANSIENT_FOR | sed 's/.*# //')
+if [ "$((transient))" -ne "$((main))" ]; then
+    echo "the help window is no transient of the main window ($transient, $main)" >&2
+    exit 1
+fi
+echo "centred under openbox"
