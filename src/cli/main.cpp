@@ -82,6 +82,7 @@ int Answer(korvan::cli::Request request) {
 } // namespace
 
 int main(int argc, char** argv) {
+    korvan::os::HoldClosedStandardStreams();
     korvan::os::ReportFailedWritesAsErrors();
     const korvan::cli::ParsedArguments parsed =
         korvan::cli::ParseArguments(korvan::os::CommandLineArguments(argc, argv));

@@ -197,6 +197,38 @@ TEST(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldCsv) {
     EXPECT_EQ(entries, (std::vector<std::string>{"FAKT.REK", "out.csv"}));
 }
 
+// A stream the caller closed must not be taken by a file the run opens: the
+// CSV on a closed standard output is a write error, and no message lands in a
+// file.
+TEST(Cli, ClosedStandardStreamsTakeNoFileTheRunOpens) {
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    const std::string csv = dir.File("out.csv");
+    const std::string errors = dir.File("errors.txt");
+    test::RecordBuilder record;
+    record.Text(faktura::kNamePart1, "Nowak").Date(5, 3, 2007);
+    test::WriteFile(invoices, record.Bytes());
+    const auto run = [&](const std::string& output, bool closeErrors) {
+        return test::RunInChild([&] {
+            const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(errorFile, STDERR_FILENO);
+            ::close(errorFile);
+            ::close(STDOUT_FILENO);
+            if (closeErrors) {
+                ::close(STDERR_FILENO);
+            }
+            ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, invoices.c_str(), "01-01-2007", "31-12-2007",
+                    output.c_str(), static_cast<char*>(nullptr));
+            return 127;
+        });
+    };
+    EXPECT_EQ(run("-", false), 1);
+    EXPECT_EQ(test::ReadFile(errors), "Stream write error.\n");
+    EXPECT_EQ(run(csv, true), 0);
+    EXPECT_EQ(test::ReadFile(csv), "Nowak;;;;;;;\r\n");
+    EXPECT_EQ(test::ReadFile(invoices), record.Bytes());
+}
+
 TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {
     TempDir dir;
     const std::string invoices = dir.File("FAKT.REK");

@@ -14,6 +14,11 @@ namespace korvan::os {
 // survives whatever the ANSI code page; elsewhere they are argv's bytes.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// Puts a placeholder, open for reading only, on a standard stream that was
+// closed: otherwise the next file the program opens takes its number, and what
+// is meant for the stream goes into that file. Writes to it then fail.
+void HoldClosedStandardStreams();
+
 enum class MessageStream { Output, Error };
 
 // Writes a message: to a Windows console as its characters, everywhere else

@@ -1,11 +1,23 @@
 #include "platform/console.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace korvan::os {
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     return {argv + 1, argv + argc};
+}
+
+void HoldClosedStandardStreams() {
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(stream, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free number: the stream's own.
+            ::open("/dev/null", O_RDONLY);
+        }
+    }
 }
 
 void WriteMessage(MessageStream stream, std::string_view text) {

@@ -17,6 +17,9 @@ std::vector<std::string> CommandLineArguments(int, char**) {
     return args;
 }
 
+// A Windows handle is never reused as a standard stream.
+void HoldClosedStandardStreams() {}
+
 void WriteMessage(MessageStream stream, std::string_view text) {
     const HANDLE out =
         ::GetStdHandle(stream == MessageStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
