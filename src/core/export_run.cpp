@@ -151,6 +151,11 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
         csv->Commit();
         return eoDone;
     }
+    // Made while the file is read; the records it holds now bound the lines.
+    std::optional<TLineSorter> sorter;
+    if (options.sort) {
+        sorter.emplace(static_cast<std::size_t>(file.WholeRecords()));
+    }
     KeptLines kept;
     if (options.format.quote) {
         kept.written.emplace();
@@ -164,7 +169,7 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
     CloseInvoiceFile(file);
     const std::vector<std::string_view>& written = kept.Written();
     if (options.sort) {
-        for (const std::uint32_t index : SortedOrder(kept.sorted.Lines())) {
+        for (const std::uint32_t index : sorter->Order(kept.sorted.Lines())) {
             csv->Add(written[index]);
         }
     } else {

@@ -36,6 +36,14 @@ os::FileIdentity TInvoiceFile::Identity() const {
     }
 }
 
+std::uint64_t TInvoiceFile::WholeRecords() const {
+    try {
+        return file_->Size() / kInvoiceRecordSize;
+    } catch (const std::system_error& error) {
+        ThrowInOutError(error);
+    }
+}
+
 bool InvoiceFileAtEnd(TInvoiceFile& file) {
     try {
         const std::uint64_t passed = file.file_->Position() / kInvoiceRecordSize;

@@ -18,6 +18,8 @@ public:
 
     // Which file is open, however it was named; the CSV must never replace it.
     os::FileIdentity Identity() const;
+    // The whole records the file holds now; more may be appended while it is read.
+    std::uint64_t WholeRecords() const;
 
 private:
     friend bool InvoiceFileAtEnd(TInvoiceFile& file);

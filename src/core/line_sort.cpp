@@ -104,8 +104,6 @@ private:
 // Windows-1250 lines compared decoded.
 class LineCollator final {
 public:
-    const os::Collation& Collation() const { return collation_; }
-
     int Compare(std::string_view a, std::string_view b) {
         return collation_.Compare(Decode(a, first_), Decode(b, second_));
     }
@@ -145,28 +143,22 @@ std::optional<bool> KeyLess(const SortEntry& a, const SortEntry& b) {
     return std::nullopt;
 }
 
-void MakeKeys(const os::Collation& collation, const std::vector<std::string_view>& lines,
-              std::vector<SortEntry>& entries) {
+// The keys' ranks, or none where the platform cannot tell primary weights.
+std::unique_ptr<PrimaryRanks> MakeRanks() {
+    const os::Collation collation;
     const std::optional<os::PrimaryWeights> weights = collation.Weights(DecodedBytes());
-    if (!weights) {
-        return;
-    }
-    const PrimaryRanks ranks(*weights);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        ranks.Key(lines[i], entries[i]);
-    }
+    return weights ? std::make_unique<PrimaryRanks>(*weights) : nullptr;
 }
 
-} // namespace
-
-std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& lines) {
+std::vector<std::uint32_t> OrderWith(const std::vector<std::string_view>& lines,
+                                     const PrimaryRanks* ranks) {
     LineCollator collator;
     std::vector<SortEntry> entries(lines.size()); // empty keys: they tell nothing
     for (std::size_t i = 0; i < lines.size(); ++i) {
         entries[i].index = static_cast<std::uint32_t>(i);
-    }
-    if (lines.size() >= kLinesWorthKeys) {
-        MakeKeys(collator.Collation(), lines, entries);
+        if (ranks != nullptr) {
+            ranks->Key(lines[i], entries[i]);
+        }
     }
     // Equal lines keep their file order: the index breaks the tie, which makes
     // the faster unstable sort give the stable order.
@@ -183,6 +175,37 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& line
         order.push_back(entry.index);
     }
     return order;
+}
+
+} // namespace
+
+class TLineSorter::Ranks final {
+public:
+    std::unique_ptr<PrimaryRanks> ranks = MakeRanks();
+};
+
+TLineSorter::TLineSorter(std::size_t mostLines) {
+    if (mostLines >= kLinesWorthKeys) {
+        ranks_ = std::async(std::launch::async, [] { return std::make_unique<Ranks>(); });
+    }
+}
+
+TLineSorter::~TLineSorter() = default;
+
+std::vector<std::uint32_t> TLineSorter::Order(const std::vector<std::string_view>& lines) {
+    std::unique_ptr<Ranks> ranks;
+    if (ranks_.valid()) {
+        ranks = ranks_.get();
+    }
+    const bool keysPay = lines.size() >= kLinesWorthKeys;
+    if (keysPay && ranks == nullptr) {
+        ranks = std::make_unique<Ranks>();
+    }
+    return OrderWith(lines, keysPay ? ranks->ranks.get() : nullptr);
+}
+
+std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& lines) {
+    return TLineSorter(0).Order(lines);
 }
 
 void SortLines(std::vector<std::string_view>& lines) {

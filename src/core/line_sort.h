@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -13,5 +16,23 @@ void SortLines(std::vector<std::string_view>& lines);
 // The same order as positions in lines, for callers that write each line in
 // another form than the one it is sorted by.
 std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& lines);
+
+// The same sort for a caller that knows beforehand how many lines it may
+// have: what the sort needs of the collation for many lines is made in the
+// background from the start, while the caller is still reading its lines.
+class TLineSorter final {
+public:
+    explicit TLineSorter(std::size_t mostLines);
+    ~TLineSorter();
+    TLineSorter(const TLineSorter&) = delete;
+    TLineSorter& operator=(const TLineSorter&) = delete;
+
+    std::vector<std::uint32_t> Order(const std::vector<std::string_view>& lines);
+
+    class Ranks;
+
+private:
+    std::future<std::unique_ptr<Ranks>> ranks_; // only where keys may pay
+};
 
 } // namespace korvan
