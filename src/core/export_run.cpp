@@ -151,7 +151,8 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
         csv->Commit();
         return eoDone;
     }
-    // Made while the file is read; the records it holds now bound the lines.
+    // Made while the file is read; the records it holds now tell whether its
+    // keys will pay.
     std::optional<TLineSorter> sorter;
     if (options.sort) {
         sorter.emplace(static_cast<std::size_t>(file.WholeRecords()));
