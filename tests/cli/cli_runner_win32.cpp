@@ -53,12 +53,21 @@ CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args,
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &process) != 0;
+    // Wine now and then fails a start while other programs start beside it.
+    bool started = false;
+    DWORD startError = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) {
+            ::Sleep(200);
+        }
+        started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &process) != 0;
+        startError = started ? 0 : ::GetLastError();
+    }
     ::CloseHandle(out);
     ::CloseHandle(err);
     if (!started) {
-        return {-1, "", "CreateProcess failed"};
+        return {-1, "", "CreateProcess failed: " + std::to_string(startError)};
     }
     DWORD status = 0;
     ::WaitForSingleObject(process.hProcess, INFINITE);

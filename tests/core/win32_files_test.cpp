@@ -40,8 +40,14 @@ public:
                                    L"\" " + Wide(sharing) + L" \"" + Wide(ready) + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        started_ = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                    nullptr, nullptr, &startup, &process_) != 0;
+        // Wine now and then fails a start while other programs start beside it.
+        for (int attempt = 0; attempt < 5 && !started_; ++attempt) {
+            if (attempt > 0) {
+                ::Sleep(200);
+            }
+            started_ = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &process_) != 0;
+        }
         for (int i = 0; started_ && i < 500 && !test::Exists(ready); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
