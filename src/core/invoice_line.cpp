@@ -52,6 +52,11 @@ bool IsQuotedByte(char c) {
     return c == ';' || c == '"' || c == '\r' || c == '\n';
 }
 
+// True for a text that quoting puts in double quotes.
+bool NeedsQuotes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), IsQuotedByte);
+}
+
 // The field's text, given in parts, written as it stands or in quotes.
 char* WriteField(std::initializer_list<std::string_view> parts, char* out, const PolishByteMap& map,
                  bool quote) {
@@ -77,10 +82,6 @@ char* WriteField(std::initializer_list<std::string_view> parts, char* out, const
 }
 
 } // namespace
-
-bool NeedsQuotes(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), IsQuotedByte);
-}
 
 void AppendField(std::string& line, std::string_view text, bool quote) {
     if (!quote || !NeedsQuotes(text)) {

@@ -14,9 +14,6 @@ namespace korvan {
 // quotes, each of its own doubled, so that it stays one field of one line.
 void AppendField(std::string& line, std::string_view text, bool quote = false);
 
-// True for a text that quoting puts in double quotes.
-bool NeedsQuotes(std::string_view text);
-
 // Name parts 1-3 joined, part 2 cut to keep the name within 80 bytes and
 // part 3 within 120; a name already that long takes nothing more.
 std::string JoinCustomerName(std::string_view part1, std::string_view part2,

@@ -204,14 +204,10 @@ std::vector<std::uint32_t> TLineSorter::Order(const std::vector<std::string_view
     return OrderWith(lines, keysPay ? ranks->ranks.get() : nullptr);
 }
 
-std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& lines) {
-    return TLineSorter(0).Order(lines);
-}
-
 void SortLines(std::vector<std::string_view>& lines) {
     std::vector<std::string_view> sorted;
     sorted.reserve(lines.size());
-    for (const std::uint32_t index : SortedOrder(lines)) {
+    for (const std::uint32_t index : TLineSorter(0).Order(lines)) {
         sorted.push_back(lines[index]);
     }
     lines = std::move(sorted);

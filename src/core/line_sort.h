@@ -13,13 +13,11 @@ namespace korvan {
 // locale (Polish where the locale is C or unset). Equal lines all stay.
 void SortLines(std::vector<std::string_view>& lines);
 
-// The same order as positions in lines, for callers that write each line in
-// another form than the one it is sorted by.
-std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& lines);
-
-// The same sort for a caller that knows beforehand how many lines it may
-// have: what the sort needs of the collation for many lines is made in the
-// background from the start, while the caller is still reading its lines.
+// The same sort as positions in lines, for a caller that writes each line in
+// another form than the one it is sorted by, and that knows beforehand how
+// many lines it may have: what the sort needs of the collation for many lines
+// is made in the background from the start, while the caller is still reading
+// its lines.
 class TLineSorter final {
 public:
     explicit TLineSorter(std::size_t mostLines);
