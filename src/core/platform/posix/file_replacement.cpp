@@ -99,8 +99,10 @@ struct FileReplacement::State {
     bool folderReadable = false; // can be listed and flushed
     FileDescriptor file;
     Writing writing = Writing::Anonymous;
-    std::string temporaryName; // while a temporary file has a name
-    bool cutPending = false;   // an existing file written in place, not yet cut
+    std::string temporaryName;   // while a temporary file has a name
+    bool cutPending = false;     // an existing file written in place, not yet cut
+    std::uint64_t written = 0;   // bytes written so far
+    std::uint64_t flushedTo = 0; // where the disk was last asked to start writing
 
     // Dropped before its Commit, on every way out of a constructor too.
     ~State() { Discard(); }
@@ -116,6 +118,7 @@ struct FileReplacement::State {
     void KeepOwnerAndMode(const struct stat& old) const;
     void CutIfPending();
     void Write(std::string_view bytes);
+    void StartWritingBack();
     void SyncFolder() const;
     void Close();
     void Discard() noexcept;
@@ -299,6 +302,22 @@ void FileReplacement::State::CutIfPending() {
 void FileReplacement::State::Write(std::string_view bytes) {
     CutIfPending();
     posix::WriteAll(file.Get(), bytes);
+    written += bytes.size();
+    StartWritingBack();
+}
+
+// The disk starts on the bytes while the run makes more, so that the flush
+// before the replacement has little left to wait for.
+void FileReplacement::State::StartWritingBack() {
+#ifdef __linux__
+    constexpr std::uint64_t kWriteBackStep = std::uint64_t{4} << 20;
+    if (written - flushedTo >= kWriteBackStep) {
+        // Only a hint: the flush before the replacement is what counts.
+        ::sync_file_range(file.Get(), static_cast<off_t>(flushedTo),
+                          static_cast<off_t>(written - flushedTo), SYNC_FILE_RANGE_WRITE);
+        flushedTo = written;
+    }
+#endif
 }
 
 // So that a power cut after the replacement cannot bring the old name back.
