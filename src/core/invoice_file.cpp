@@ -67,24 +67,30 @@ void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record) {
     ++file.recordsRead_;
 }
 
-std::size_t ReadInvoiceRecords(TInvoiceFile& file, std::span<TFaktura> records) {
-    static_assert(sizeof(TFaktura) == kInvoiceRecordSize, "records lie back to back");
+TRecordClaim ClaimInvoiceRecords(TInvoiceFile& file, std::size_t most) {
     try {
         if (file.recordsRead_ >= file.recordsPromised_) {
             file.recordsPromised_ = file.file_->Size() / kInvoiceRecordSize;
         }
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(
-            records.size(),
-            file.recordsPromised_ - std::min(file.recordsRead_, file.recordsPromised_)));
-        if (count == 0) {
-            return 0;
-        }
-        const std::size_t bytes = count * kInvoiceRecordSize;
-        if (file.file_->Read(records.data(), bytes) < bytes) {
+    } catch (const std::system_error& error) {
+        ThrowInOutError(error);
+    }
+    const TRecordClaim claim{
+        file.recordsRead_,
+        static_cast<std::size_t>(std::min<std::uint64_t>(
+            most, file.recordsPromised_ - std::min(file.recordsRead_, file.recordsPromised_)))};
+    file.recordsRead_ += claim.count;
+    return claim;
+}
+
+void ReadClaimedRecords(const TInvoiceFile& file, const TRecordClaim& claim,
+                        std::span<TFaktura> records) {
+    static_assert(sizeof(TFaktura) == kInvoiceRecordSize, "records lie back to back");
+    const std::size_t bytes = claim.count * kInvoiceRecordSize;
+    try {
+        if (file.file_->ReadAt(claim.first * kInvoiceRecordSize, records.data(), bytes) < bytes) {
             throw EInOutError(EInOutError::kReadBeyondEndOfFile);
         }
-        file.recordsRead_ += count;
-        return count;
     } catch (const std::system_error& error) {
         ThrowInOutError(error);
     }

@@ -10,6 +10,12 @@
 
 namespace korvan {
 
+// Records claimed for reading: the number of the first, and how many.
+struct TRecordClaim {
+    std::uint64_t first = 0;
+    std::size_t count = 0;
+};
+
 // An open KORVAN invoice data file, read record by record. Closed on
 // destruction if CloseInvoiceFile was not reached.
 class TInvoiceFile final {
@@ -24,7 +30,9 @@ public:
 private:
     friend bool InvoiceFileAtEnd(TInvoiceFile& file);
     friend void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record);
-    friend std::size_t ReadInvoiceRecords(TInvoiceFile& file, std::span<TFaktura> records);
+    friend TRecordClaim ClaimInvoiceRecords(TInvoiceFile& file, std::size_t most);
+    friend void ReadClaimedRecords(const TInvoiceFile& file, const TRecordClaim& claim,
+                                   std::span<TFaktura> records);
     friend void CloseInvoiceFile(TInvoiceFile& file);
 
     std::optional<os::SharedReadFile> file_;
@@ -39,12 +47,18 @@ TInvoiceFile OpenInvoiceFile(const std::string& name);
 bool InvoiceFileAtEnd(TInvoiceFile& file);
 // One read of a whole record; a record cut short raises code 100.
 void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record);
-// The same reading, many records a call: the next whole records into records,
-// as many as fit and as the file holds; 0 at the end. The size is taken anew
-// only when the records read reach the size last taken, so records appended
-// meanwhile are read and a trailing piece is not. A record that size promised
-// but the read cannot deliver in full raises code 100.
-std::size_t ReadInvoiceRecords(TInvoiceFile& file, std::span<TFaktura> records);
+
+// The same reading, many records at a time, in two steps so that several
+// threads can read. Claims the next whole records, at most most of them; count
+// 0 at the end. The size is taken anew only when the claims reach the size last
+// taken, so records appended meanwhile are read and a trailing piece is not.
+TRecordClaim ClaimInvoiceRecords(TInvoiceFile& file, std::size_t most);
+// Reads claimed records into records, which has room for them, wherever the
+// file's position stands; claims may be read at once from several threads. A
+// record that the claim promised but the read cannot deliver in full raises
+// code 100.
+void ReadClaimedRecords(const TInvoiceFile& file, const TRecordClaim& claim,
+                        std::span<TFaktura> records);
 void CloseInvoiceFile(TInvoiceFile& file);
 
 } // namespace korvan

@@ -90,6 +90,24 @@ std::size_t SharedReadFile::Read(void* buffer, std::size_t size) {
     return done;
 }
 
+std::size_t SharedReadFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = Retrying([&] {
+            return ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+        });
+        if (got < 0) {
+            ThrowLastError("read");
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 void SharedReadFile::Close() {
     const int fd = fd_;
     fd_ = -1;

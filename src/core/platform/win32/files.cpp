@@ -92,6 +92,30 @@ std::size_t SharedReadFile::Read(void* buffer, std::size_t size) {
     return got;
 }
 
+std::size_t SharedReadFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
+    std::size_t got = 0;
+    while (got < size) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size - got, 1U << 30));
+        const std::uint64_t at = offset + got;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD read = 0;
+        if (::ReadFile(handle_, static_cast<char*>(buffer) + got, chunk, &read, &where) == 0) {
+            // Reading from an offset at the end is an error, not a read of nothing.
+            if (::GetLastError() == ERROR_HANDLE_EOF) {
+                break;
+            }
+            ThrowLastError("read");
+        }
+        if (read == 0) {
+            break;
+        }
+        got += read;
+    }
+    return got;
+}
+
 void SharedReadFile::Close() {
     const HANDLE file = handle_;
     handle_ = nullptr;
