@@ -140,6 +140,42 @@ TEST_F(ExportRunTest, ARecordDateThatCannotBeReadStopsTheRunAndLeavesTheCsv) {
     EXPECT_EQ(Output(), kOldCsv);
 }
 
+// Files of many batches are read by more than one thread at once; their lines
+// must still come in file order, and of two failures the one that comes first
+// in the file must be reported.
+std::vector<RecordBuilder> Numbered(unsigned count) {
+    std::vector<RecordBuilder> records;
+    for (unsigned i = 0; i < count; ++i) {
+        records.push_back(Named("r" + std::to_string(1000 + i), 1, 1, i % 3 == 0 ? 1990 : 2000));
+    }
+    return records;
+}
+
+TEST_F(ExportRunTest, AFileOfManyBatchesKeepsItsOrder) {
+    EXPECT_EQ(Export(Numbered(2000), "01-01-1995", "31-12-2099"), eoDone);
+    std::string expected;
+    for (unsigned i = 0; i < 2000; ++i) {
+        if (i % 3 != 0) {
+            expected += "r" + std::to_string(1000 + i) + ";;;;;;;\r\n";
+        }
+    }
+    EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(ExportRunTest, OfTwoFailuresTheFirstInTheFileIsReported) {
+    test::WriteFile(output_, kOldCsv);
+    // The first failure at the end of the first batch, the others at once in
+    // every batch after it: a thread ahead meets one of them first.
+    std::vector<RecordBuilder> records = Numbered(27);
+    records.push_back(Named("bad", 123, 123, 2007));
+    records.resize(400, Named("worse", 250, 250, 2007));
+    for (int run = 0; run < 10; ++run) {
+        EXPECT_THROW_MSG(Export(records, "01-01-1995", "31-12-2099"), EConvertError,
+                         "'3-20' is not a valid integer value");
+        EXPECT_EQ(Output(), kOldCsv);
+    }
+}
+
 #ifndef _WIN32
 // POSIX only: a folder that forbids new files, and a run as another user. The
 // Windows form of a file that cannot be replaced is in win32_files_test.cpp.
