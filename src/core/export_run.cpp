@@ -48,9 +48,7 @@ struct KeptLines {
     TKeptLines sorted;
     std::optional<TKeptLines> written;
 
-    const std::vector<std::string_view>& Written() const {
-        return written ? written->Lines() : sorted.Lines();
-    }
+    const TLineViews& Written() const { return written ? written->Lines() : sorted.Lines(); }
 };
 
 } // namespace
@@ -103,7 +101,7 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
                       }
                   });
     CloseInvoiceFile(file);
-    const std::vector<std::string_view>& written = kept.Written();
+    const TLineViews& written = kept.Written();
     if (options.sort) {
         for (const std::uint32_t index : sorter->Order(kept.sorted.Lines())) {
             csv->Add(written[index]);

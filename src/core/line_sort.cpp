@@ -1,14 +1,17 @@
 #include "line_sort.h"
 
 #include "platform/collation.h"
+#include "platform/large_buffer.h"
 #include "windows1250.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace korvan {
@@ -150,29 +153,83 @@ std::unique_ptr<PrimaryRanks> MakeRanks() {
     return weights ? std::make_unique<PrimaryRanks>(*weights) : nullptr;
 }
 
-std::vector<std::uint32_t> OrderWith(const std::vector<std::string_view>& lines,
-                                     const PrimaryRanks* ranks) {
-    LineCollator collator;
-    std::vector<SortEntry> entries(lines.size()); // empty keys: they tell nothing
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        entries[i].index = static_cast<std::uint32_t>(i);
-        if (ranks != nullptr) {
-            ranks->Key(lines[i], entries[i]);
+// Sorts entries [begin, end) of lines with a collator of its own, so that two
+// parts can be sorted at once.
+class PartSorter final {
+public:
+    PartSorter(std::span<const std::string_view> lines, std::span<SortEntry> entries,
+               const PrimaryRanks* ranks)
+        : lines_(lines), entries_(entries), ranks_(ranks) {}
+
+    void Sort(std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            entries_[i].index = static_cast<std::uint32_t>(i);
+            if (ranks_ != nullptr) {
+                ranks_->Key(lines_[i], entries_[i]);
+            }
         }
+        std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(begin),
+                  entries_.begin() + static_cast<std::ptrdiff_t>(end),
+                  [this](const SortEntry& a, const SortEntry& b) { return Less(a, b); });
     }
+
     // Equal lines keep their file order: the index breaks the tie, which makes
     // the faster unstable sort give the stable order.
-    std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+    bool Less(const SortEntry& a, const SortEntry& b) {
         if (const std::optional<bool> less = KeyLess(a, b)) {
             return *less;
         }
-        const int order = collator.Compare(lines[a.index], lines[b.index]);
+        const int order = collator_.Compare(lines_[a.index], lines_[b.index]);
         return order != 0 ? order < 0 : a.index < b.index;
-    });
+    }
+
+private:
+    std::span<const std::string_view> lines_;
+    std::span<SortEntry> entries_; // empty keys: they tell nothing
+    const PrimaryRanks* ranks_;
+    LineCollator collator_;
+};
+
+// Below this many lines a second thread costs more than it saves.
+constexpr std::size_t kLinesWorthTwoThreads = 4096;
+
+std::vector<std::uint32_t> OrderWith(std::span<const std::string_view> lines,
+                                     const PrimaryRanks* ranks) {
+    // Fresh memory of some megabytes: in large pages, it costs a few page faults.
+    std::vector<SortEntry, os::LargePageAllocator<SortEntry>> entries(lines.size());
+    PartSorter sorter(lines, entries, ranks);
+    std::size_t half = lines.size();
+    if (lines.size() >= kLinesWorthTwoThreads) {
+        half = lines.size() / 2;
+        std::future<void> second;
+        try {
+            second = std::async(std::launch::async, [&] {
+                PartSorter(lines, entries, ranks).Sort(half, lines.size());
+            });
+        } catch (const std::system_error&) {
+            PartSorter(lines, entries, ranks).Sort(half, lines.size());
+        }
+        sorter.Sort(0, half);
+        if (second.valid()) {
+            second.get();
+        }
+    } else {
+        sorter.Sort(0, half);
+    }
+    // The two sorted halves merged.
     std::vector<std::uint32_t> order;
     order.reserve(entries.size());
-    for (const SortEntry& entry : entries) {
-        order.push_back(entry.index);
+    std::size_t a = 0;
+    std::size_t b = half;
+    while (a < half && b < entries.size()) {
+        order.push_back(sorter.Less(entries[b], entries[a]) ? entries[b++].index
+                                                            : entries[a++].index);
+    }
+    for (; a < half; ++a) {
+        order.push_back(entries[a].index);
+    }
+    for (; b < entries.size(); ++b) {
+        order.push_back(entries[b].index);
     }
     return order;
 }
@@ -192,7 +249,7 @@ TLineSorter::TLineSorter(std::size_t mostLines) {
 
 TLineSorter::~TLineSorter() = default;
 
-std::vector<std::uint32_t> TLineSorter::Order(const std::vector<std::string_view>& lines) {
+std::vector<std::uint32_t> TLineSorter::Order(std::span<const std::string_view> lines) {
     std::unique_ptr<Ranks> ranks;
     if (ranks_.valid()) {
         ranks = ranks_.get();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     TLineSorter(const TLineSorter&) = delete;
     TLineSorter& operator=(const TLineSorter&) = delete;
 
-    std::vector<std::uint32_t> Order(const std::vector<std::string_view>& lines);
+    std::vector<std::uint32_t> Order(std::span<const std::string_view> lines);
 
     class Ranks;
 
