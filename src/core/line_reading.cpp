@@ -1,6 +1,7 @@
 #include "line_reading.h"
 
 #include "invoice_line.h"
+#include "platform/large_buffer.h"
 #include "polish_charsets.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -93,7 +95,7 @@ private:
 
 // A batch of records, their lines, and what went wrong with them.
 struct Batch {
-    std::vector<TFaktura> records = std::vector<TFaktura>(kRecordsPerBatch);
+    std::span<TFaktura> records;
     std::size_t count = 0;
     LineBuffer plain;  // fields as they are
     LineBuffer quoted; // fields quoted where they need it
@@ -115,9 +117,12 @@ class KeptLineReader {
 public:
     KeptLineReader(TInvoiceFile& file, const TDateRange& range, TLineForms forms,
                    const TTakeLine& take)
-        : file_(file), range_(range), forms_(forms), take_(take), batches_(kBatches) {
-        for (Batch& batch : batches_) {
-            free_.push_back(&batch);
+        : file_(file), range_(range), forms_(forms), take_(take),
+          records_(kBatches * kRecordsPerBatch), batches_(kBatches) {
+        for (std::size_t i = 0; i < kBatches; ++i) {
+            batches_[i].records =
+                std::span(records_).subspan(i * kRecordsPerBatch, kRecordsPerBatch);
+            free_.push_back(&batches_[i]);
         }
     }
 
@@ -275,6 +280,8 @@ private:
     const TDateRange range_;
     const TLineForms forms_;
     const TTakeLine& take_;
+    // Every batch's records in one piece of large pages, touched once.
+    std::vector<TFaktura, os::LargePageAllocator<TFaktura>> records_;
     std::vector<Batch> batches_;
 
     std::mutex mutex_;
