@@ -17,8 +17,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The windowed program's stand-in for MS Sans Serif, and Qt's Polish texts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
+# The windowed program's stand-in for MS Sans Serif, Qt's Polish texts, and the
+# ICU the sort loads only when it sorts (so no library dependency shows it).
+find_package(ICU REQUIRED COMPONENTS uc)
+string(REGEX MATCH "^[0-9]+" icu_major "${ICU_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n, libicu${icu_major}")
 set(CPACK_PACKAGE_DESCRIPTION
     "korvan2csv moves invoices out of the DOS invoicing program KORVAN: it reads
 the program's invoice data file and writes one line per invoice of a range

@@ -1,10 +1,7 @@
 #include "platform/collation.h"
 
 #include "platform/clock.h"
-
-#include <unicode/ucol.h>
-#include <unicode/uloc.h>
-#include <unicode/uset.h>
+#include "platform/posix/icu_library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,20 +10,22 @@
 
 namespace korvan::os {
 
+using posix::Icu;
+
 namespace {
 
 struct CollatorCloser {
-    void operator()(UCollator* collator) const { ucol_close(collator); }
+    void operator()(UCollator* collator) const { Icu().close(collator); }
 };
 using Collator = std::unique_ptr<UCollator, CollatorCloser>;
 
 struct SetCloser {
-    void operator()(USet* set) const { uset_close(set); }
+    void operator()(USet* set) const { Icu().setClose(set); }
 };
 using Set = std::unique_ptr<USet, SetCloser>;
 
 bool IsKnownLanguage(const char* language) {
-    for (const char* const* known = uloc_getISOLanguages(); *known != nullptr; ++known) {
+    for (const char* const* known = Icu().getISOLanguages(); *known != nullptr; ++known) {
         if (std::strcmp(*known, language) == 0) {
             return true;
         }
@@ -44,7 +43,7 @@ std::string CollationLocale() {
     }
     char language[ULOC_LANG_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;
-    uloc_getLanguage(name.c_str(), language, sizeof language, &status);
+    Icu().getLanguage(name.c_str(), language, sizeof language, &status);
     if (U_FAILURE(status) || !IsKnownLanguage(language)) {
         return "pl_PL";
     }
@@ -53,8 +52,8 @@ std::string CollationLocale() {
 
 Collator OpenCollator(const std::string& locale, UColAttributeValue strength) {
     UErrorCode status = U_ZERO_ERROR;
-    Collator collator(ucol_open(locale.c_str(), &status));
-    ucol_setAttribute(collator.get(), UCOL_STRENGTH, strength, &status);
+    Collator collator(Icu().open(locale.c_str(), &status));
+    Icu().setAttribute(collator.get(), UCOL_STRENGTH, strength, &status);
     if (U_FAILURE(status)) {
         throw std::runtime_error("no collator for " + locale);
     }
@@ -62,7 +61,7 @@ Collator OpenCollator(const std::string& locale, UColAttributeValue strength) {
 }
 
 int Compare(const UCollator* collator, std::u16string_view a, std::u16string_view b) {
-    return ucol_strcoll(collator, a.data(), static_cast<std::int32_t>(a.size()), b.data(),
+    return Icu().strcoll(collator, a.data(), static_cast<std::int32_t>(a.size()), b.data(),
                         static_cast<std::int32_t>(b.size()));
 }
 
@@ -92,9 +91,9 @@ void MarkContextualCharacters(const UCollator* collator,
                               const std::array<char16_t, 256>& characters,
                               PrimaryWeights& weights) {
     UErrorCode status = U_ZERO_ERROR;
-    const Set contractions(uset_openEmpty());
-    const Set expansions(uset_openEmpty());
-    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
+    const Set contractions(Icu().setOpenEmpty());
+    const Set expansions(Icu().setOpenEmpty());
+    Icu().getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
                                       &status);
     if (U_FAILURE(status)) {
         throw std::runtime_error("no collation data");
@@ -104,21 +103,21 @@ void MarkContextualCharacters(const UCollator* collator,
     // as some character of its rank does not expand at all.
     std::array<bool, 256> rankWeighsOne{};
     for (std::size_t c = 0; c < characters.size(); ++c) {
-        if (uset_contains(expansions.get(), characters[c]) == 0) {
+        if (Icu().setContains(expansions.get(), characters[c]) == 0) {
             rankWeighsOne[weights.rank[c]] = true;
         }
     }
     for (std::size_t c = 0; c < characters.size(); ++c) {
         weights.endsKey[c] = !rankWeighsOne[weights.rank[c]] ||
-                             uset_contains(contractions.get(), characters[c]) != 0;
+                             Icu().setContains(contractions.get(), characters[c]) != 0;
     }
     // Contractions made only of the given characters.
-    const std::int32_t items = uset_getItemCount(contractions.get());
+    const std::int32_t items = Icu().setGetItemCount(contractions.get());
     for (std::int32_t item = 0; item < items; ++item) {
         char16_t text[64];
         status = U_ZERO_ERROR;
         const std::int32_t length =
-            uset_getItem(contractions.get(), item, nullptr, nullptr, text, 64, &status);
+            Icu().setGetItem(contractions.get(), item, nullptr, nullptr, text, 64, &status);
         if (U_FAILURE(status) || length < 2) {
             continue;
         }
