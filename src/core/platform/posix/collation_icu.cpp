@@ -24,6 +24,25 @@ struct SetCloser {
 };
 using Set = std::unique_ptr<USet, SetCloser>;
 
+struct ElementsCloser {
+    void operator()(UCollationElements* elements) const { Icu().closeElements(elements); }
+};
+using Elements = std::unique_ptr<UCollationElements, ElementsCloser>;
+
+// True where a character has more than one collation element. Asked of each
+// character, since listing every expansion of a collation costs milliseconds.
+// It says so of a few characters that ICU's own list leaves out (spacing
+// accents): their keys end sooner, and the order stays the same.
+bool Expands(UCollationElements* elements, char16_t character) {
+    UErrorCode status = U_ZERO_ERROR;
+    Icu().setText(elements, &character, 1, &status);
+    int count = 0;
+    while (U_SUCCESS(status) && Icu().next(elements, &status) != UCOL_NULLORDER) {
+        ++count;
+    }
+    return U_FAILURE(status) || count > 1;
+}
+
 bool IsKnownLanguage(const char* language) {
     for (const char* const* known = Icu().getISOLanguages(); *known != nullptr; ++known) {
         if (std::strcmp(*known, language) == 0) {
@@ -62,7 +81,7 @@ Collator OpenCollator(const std::string& locale, UColAttributeValue strength) {
 
 int Compare(const UCollator* collator, std::u16string_view a, std::u16string_view b) {
     return Icu().strcoll(collator, a.data(), static_cast<std::int32_t>(a.size()), b.data(),
-                        static_cast<std::int32_t>(b.size()));
+                         static_cast<std::int32_t>(b.size()));
 }
 
 void RankCharacters(const UCollator* primary, const std::array<char16_t, 256>& characters,
@@ -92,9 +111,8 @@ void MarkContextualCharacters(const UCollator* collator,
                               PrimaryWeights& weights) {
     UErrorCode status = U_ZERO_ERROR;
     const Set contractions(Icu().setOpenEmpty());
-    const Set expansions(Icu().setOpenEmpty());
-    Icu().getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
-                                      &status);
+    Icu().getContractionsAndExpansions(collator, contractions.get(), nullptr, true, &status);
+    const Elements elements(Icu().openElements(collator, nullptr, 0, &status));
     if (U_FAILURE(status)) {
         throw std::runtime_error("no collation data");
     }
@@ -103,7 +121,7 @@ void MarkContextualCharacters(const UCollator* collator,
     // as some character of its rank does not expand at all.
     std::array<bool, 256> rankWeighsOne{};
     for (std::size_t c = 0; c < characters.size(); ++c) {
-        if (Icu().setContains(expansions.get(), characters[c]) == 0) {
+        if (!Expands(elements.get(), characters[c])) {
             rankWeighsOne[weights.rank[c]] = true;
         }
     }

@@ -42,6 +42,10 @@ IcuFunctions LoadIcu() {
     KORVAN_LOAD(library, setAttribute, ucol_setAttribute);
     KORVAN_LOAD(library, strcoll, ucol_strcoll);
     KORVAN_LOAD(library, getContractionsAndExpansions, ucol_getContractionsAndExpansions);
+    KORVAN_LOAD(library, openElements, ucol_openElements);
+    KORVAN_LOAD(library, closeElements, ucol_closeElements);
+    KORVAN_LOAD(library, setText, ucol_setText);
+    KORVAN_LOAD(library, next, ucol_next);
     KORVAN_LOAD(library, getISOLanguages, uloc_getISOLanguages);
     KORVAN_LOAD(library, getLanguage, uloc_getLanguage);
     KORVAN_LOAD(library, setOpenEmpty, uset_openEmpty);

@@ -5,6 +5,7 @@
 // before the first record is read), sorted or not.
 
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
 #include <unicode/uloc.h>
 #include <unicode/uset.h>
 
@@ -16,6 +17,10 @@ struct IcuFunctions {
     decltype(&ucol_setAttribute) setAttribute;
     decltype(&ucol_strcoll) strcoll;
     decltype(&ucol_getContractionsAndExpansions) getContractionsAndExpansions;
+    decltype(&ucol_openElements) openElements;
+    decltype(&ucol_closeElements) closeElements;
+    decltype(&ucol_setText) setText;
+    decltype(&ucol_next) next;
     decltype(&uloc_getISOLanguages) getISOLanguages;
     decltype(&uloc_getLanguage) getLanguage;
     decltype(&uset_openEmpty) setOpenEmpty;
