@@ -8,7 +8,7 @@ namespace korvan::os {
 
 namespace {
 
-constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
 std::size_t WholeLargePages(std::size_t bytes) {
     return (std::max<std::size_t>(bytes, 1) + kLargePage - 1) / kLargePage * kLargePage;
@@ -20,21 +20,21 @@ std::size_t WholeLargePages(std::size_t bytes) {
 // made a page larger and its ends cut off.
 void* AllocateLargePages(std::size_t bytes) {
     const std::size_t size = WholeLargePages(bytes);
-    void* mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
+    void* const mapping = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t end = start + size + kLargePage;
-    if (aligned > start) {
-        ::munmap(mapped, aligned - start);
+    char* const mapped = static_cast<char*>(mapping);
+    const std::size_t past = reinterpret_cast<std::uintptr_t>(mapped) % kLargePage;
+    const std::size_t head = past == 0 ? 0 : kLargePage - past;
+    char* const data = mapped + head;
+    if (head > 0) {
+        ::munmap(mapped, head);
     }
-    if (end > aligned + size) {
-        ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    if (head < kLargePage) {
+        ::munmap(data + size, kLargePage - head);
     }
-    void* data = reinterpret_cast<void*>(aligned);
     ::madvise(data, size, MADV_HUGEPAGE);
     return data;
 }
