@@ -74,11 +74,16 @@ std::uint64_t SharedReadFile::Size() const {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-std::size_t SharedReadFile::Read(void* buffer, std::size_t size) {
+namespace {
+
+// Reads until size bytes are in or the file ends: readSome(at, room, done)
+// reads once into at, done bytes in.
+template <typename ReadSome>
+std::size_t ReadUntilFull(void* buffer, std::size_t size, ReadSome readSome) {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = Retrying([&] { return ::read(fd_, bytes + done, size - done); });
+        const ssize_t got = Retrying([&] { return readSome(bytes + done, size - done, done); });
         if (got < 0) {
             ThrowLastError("read");
         }
@@ -90,22 +95,18 @@ std::size_t SharedReadFile::Read(void* buffer, std::size_t size) {
     return done;
 }
 
+} // namespace
+
+std::size_t SharedReadFile::Read(void* buffer, std::size_t size) {
+    return ReadUntilFull(buffer, size, [this](char* at, std::size_t room, std::size_t) {
+        return ::read(fd_, at, room);
+    });
+}
+
 std::size_t SharedReadFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
-    auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = Retrying([&] {
-            return ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-        });
-        if (got < 0) {
-            ThrowLastError("read");
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return ReadUntilFull(buffer, size, [&](char* at, std::size_t room, std::size_t done) {
+        return ::pread(fd_, at, room, static_cast<off_t>(offset + done));
+    });
 }
 
 void SharedReadFile::Close() {
