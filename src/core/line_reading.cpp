@@ -5,10 +5,10 @@
 #include "polish_charsets.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace korvan {
@@ -146,19 +147,35 @@ private:
     // Three a thread: one being made, one ready, one being taken.
     static constexpr std::size_t kBatches = 6;
 
-    void Work() {
-        LineMaker maker;
-        while (Batch* batch = FreeBatch()) {
-            const std::optional<std::size_t> turn = ReadBatch(*batch);
-            if (!turn) {
-                Release(batch);
-                return;
+    // Whatever goes wrong stops the run, never the program.
+    void Work() noexcept {
+        try {
+            LineMaker maker;
+            while (Batch* batch = FreeBatch()) {
+                const std::optional<std::size_t> turn = ReadBatch(*batch);
+                if (!turn) {
+                    Release(batch);
+                    return;
+                }
+                if (!batch->error) {
+                    MakeLines(*batch, maker);
+                }
+                Ready(*turn, batch);
             }
-            if (!batch->error) {
-                MakeLines(*batch, maker);
-            }
-            Ready(*turn, batch);
+        } catch (...) {
+            Stop(std::current_exception());
         }
+    }
+
+    void Stop(std::exception_ptr error) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!error_) {
+                error_ = std::move(error);
+            }
+            stopped_ = true;
+        }
+        changed_.notify_all();
     }
 
     // Waits while every batch is in use; none once the run has stopped.
@@ -237,14 +254,13 @@ private:
     // unless another thread is taking them already.
     void Ready(std::size_t turn, Batch* batch) {
         std::unique_lock lock(mutex_);
-        ready_[turn] = batch;
+        ready_[turn % kBatches] = batch;
         if (taking_) {
             return;
         }
         taking_ = true;
-        while (!stopped_ && !ready_.empty() && ready_.begin()->first == taken_) {
-            Batch* next = ready_.begin()->second;
-            ready_.erase(ready_.begin());
+        while (!stopped_ && ready_[taken_ % kBatches] != nullptr) {
+            Batch* next = std::exchange(ready_[taken_ % kBatches], nullptr);
             lock.unlock();
             std::exception_ptr error = Take(*next);
             lock.lock();
@@ -287,9 +303,10 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Batch*> free_;
-    std::map<std::size_t, Batch*> ready_; // by turn
-    std::size_t claimed_ = 0;             // turns given out, in file order
-    std::size_t taken_ = 0;               // turns whose lines were taken
+    // By turn: the turns not yet taken are fewer than the batches.
+    std::array<Batch*, kBatches> ready_{};
+    std::size_t claimed_ = 0; // turns given out, in file order
+    std::size_t taken_ = 0;   // turns whose lines were taken
     bool taking_ = false;
     bool ended_ = false;
     bool stopped_ = false;
