@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "polish_charsets.h"
 
-#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,23 +83,28 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
         csv->Commit();
         return eoDone;
     }
-    // Made while the file is read; the records it holds now tell whether its
-    // keys will pay.
+    // What the sort needs of the collation is made by this thread while the
+    // other starts reading; the records the file holds now tell whether it
+    // will pay.
     std::optional<TLineSorter> sorter;
+    std::function<void()> meanwhile;
     if (options.sort) {
         sorter.emplace(static_cast<std::size_t>(file.WholeRecords()));
+        meanwhile = [&] { sorter->Prepare(); };
     }
     KeptLines kept;
     if (options.format.quote) {
         kept.written.emplace();
     }
-    ReadKeptLines(file, *range, {.quote = options.format.quote, .sorted = true},
-                  [&](std::string_view sorted, std::string_view written) {
-                      kept.sorted.Add(sorted);
-                      if (kept.written) {
-                          kept.written->Add(written);
-                      }
-                  });
+    ReadKeptLines(
+        file, *range, {.quote = options.format.quote, .sorted = true},
+        [&](std::string_view sorted, std::string_view written) {
+            kept.sorted.Add(sorted);
+            if (kept.written) {
+                kept.written->Add(written);
+            }
+        },
+        meanwhile);
     CloseInvoiceFile(file);
     const TLineViews& written = kept.Written();
     if (options.sort) {

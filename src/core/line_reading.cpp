@@ -127,12 +127,20 @@ public:
         }
     }
 
-    void Run() {
+    void Run(const std::function<void()>& meanwhile) {
         std::thread helper;
         try {
             helper = std::thread([this] { Work(); });
         } catch (const std::system_error&) {
             // No second thread to be had: this one does every batch in turn.
+        }
+        std::exception_ptr meanwhileError;
+        if (meanwhile) {
+            try {
+                meanwhile();
+            } catch (...) {
+                meanwhileError = std::current_exception();
+            }
         }
         Work();
         if (helper.joinable()) {
@@ -140,6 +148,9 @@ public:
         }
         if (error_) {
             std::rethrow_exception(error_);
+        }
+        if (meanwhileError) {
+            std::rethrow_exception(meanwhileError);
         }
     }
 
@@ -316,8 +327,8 @@ private:
 } // namespace
 
 void ReadKeptLines(TInvoiceFile& file, const TDateRange& range, TLineForms forms,
-                   const TTakeLine& take) {
-    KeptLineReader(file, range, forms, take).Run();
+                   const TTakeLine& take, const std::function<void()>& meanwhile) {
+    KeptLineReader(file, range, forms, take).Run(meanwhile);
 }
 
 } // namespace korvan

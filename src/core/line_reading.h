@@ -31,7 +31,11 @@ using TTakeLine = std::function<void(std::string_view sorted, std::string_view w
 // claimed in turn, so the file is read as ClaimInvoiceRecords says. The first
 // failure in file order (reading, a date, or take) is raised once the lines
 // before it are taken, and ends the reading.
+//
+// The calling thread may first do other work (meanwhile), while the other
+// thread reads alone; it then reads too. What meanwhile raises is raised after
+// the reading, unless the reading failed.
 void ReadKeptLines(TInvoiceFile& file, const TDateRange& range, TLineForms forms,
-                   const TTakeLine& take);
+                   const TTakeLine& take, const std::function<void()>& meanwhile = {});
 
 } // namespace korvan

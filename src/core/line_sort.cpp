@@ -241,24 +241,22 @@ public:
     std::unique_ptr<PrimaryRanks> ranks = MakeRanks();
 };
 
-TLineSorter::TLineSorter(std::size_t mostLines) {
-    if (mostLines >= kLinesWorthKeys) {
-        ranks_ = std::async(std::launch::async, [] { return std::make_unique<Ranks>(); });
-    }
-}
+TLineSorter::TLineSorter(std::size_t mostLines) : mostLines_(mostLines) {}
 
 TLineSorter::~TLineSorter() = default;
 
+void TLineSorter::Prepare() {
+    if (mostLines_ >= kLinesWorthKeys && ranks_ == nullptr) {
+        ranks_ = std::make_unique<Ranks>();
+    }
+}
+
 std::vector<std::uint32_t> TLineSorter::Order(std::span<const std::string_view> lines) {
-    std::unique_ptr<Ranks> ranks;
-    if (ranks_.valid()) {
-        ranks = ranks_.get();
-    }
     const bool keysPay = lines.size() >= kLinesWorthKeys;
-    if (keysPay && ranks == nullptr) {
-        ranks = std::make_unique<Ranks>();
+    if (keysPay && ranks_ == nullptr) {
+        ranks_ = std::make_unique<Ranks>();
     }
-    return OrderWith(lines, keysPay ? ranks->ranks.get() : nullptr);
+    return OrderWith(lines, keysPay ? ranks_->ranks.get() : nullptr);
 }
 
 void SortLines(std::vector<std::string_view>& lines) {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -17,8 +16,8 @@ void SortLines(std::vector<std::string_view>& lines);
 // The same sort as positions in lines, for a caller that writes each line in
 // another form than the one it is sorted by, and that knows beforehand how
 // many lines it may have: what the sort needs of the collation for many lines
-// is made in the background from the start, while the caller is still reading
-// its lines.
+// can be made by Prepare, on a thread that has time while the lines are still
+// being gathered.
 class TLineSorter final {
 public:
     explicit TLineSorter(std::size_t mostLines);
@@ -26,12 +25,15 @@ public:
     TLineSorter(const TLineSorter&) = delete;
     TLineSorter& operator=(const TLineSorter&) = delete;
 
+    // Makes now what Order would make first, where so many lines make it pay.
+    void Prepare();
     std::vector<std::uint32_t> Order(std::span<const std::string_view> lines);
 
     class Ranks;
 
 private:
-    std::future<std::unique_ptr<Ranks>> ranks_; // only where keys may pay
+    std::size_t mostLines_;
+    std::unique_ptr<Ranks> ranks_; // once prepared
 };
 
 } // namespace korvan
