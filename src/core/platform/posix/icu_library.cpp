@@ -26,8 +26,7 @@ template <typename Function> void Load(void* library, const char* name, Function
     }
 }
 
-#define KORVAN_LOAD(library, field, function)                                                      \
-    Load(library, KORVAN_SYMBOL_NAME(function), functions.field)
+#define KORVAN_LOAD(library, function, pointer) Load(library, KORVAN_SYMBOL_NAME(function), pointer)
 
 IcuFunctions LoadIcu() {
     // Never unloaded: the collators live until the program ends.
@@ -37,22 +36,22 @@ IcuFunctions LoadIcu() {
         throw std::runtime_error(reason != nullptr ? reason : kLibrary);
     }
     IcuFunctions functions{};
-    KORVAN_LOAD(library, open, ucol_open);
-    KORVAN_LOAD(library, close, ucol_close);
-    KORVAN_LOAD(library, setAttribute, ucol_setAttribute);
-    KORVAN_LOAD(library, strcoll, ucol_strcoll);
-    KORVAN_LOAD(library, getContractionsAndExpansions, ucol_getContractionsAndExpansions);
-    KORVAN_LOAD(library, openElements, ucol_openElements);
-    KORVAN_LOAD(library, closeElements, ucol_closeElements);
-    KORVAN_LOAD(library, setText, ucol_setText);
-    KORVAN_LOAD(library, next, ucol_next);
-    KORVAN_LOAD(library, getISOLanguages, uloc_getISOLanguages);
-    KORVAN_LOAD(library, getLanguage, uloc_getLanguage);
-    KORVAN_LOAD(library, setOpenEmpty, uset_openEmpty);
-    KORVAN_LOAD(library, setClose, uset_close);
-    KORVAN_LOAD(library, setContains, uset_contains);
-    KORVAN_LOAD(library, setGetItemCount, uset_getItemCount);
-    KORVAN_LOAD(library, setGetItem, uset_getItem);
+    KORVAN_LOAD(library, ucol_open, functions.open);
+    KORVAN_LOAD(library, ucol_close, functions.close);
+    KORVAN_LOAD(library, ucol_setAttribute, functions.setAttribute);
+    KORVAN_LOAD(library, ucol_strcoll, functions.strcoll);
+    KORVAN_LOAD(library, ucol_getContractionsAndExpansions, functions.getContractionsAndExpansions);
+    KORVAN_LOAD(library, ucol_openElements, functions.openElements);
+    KORVAN_LOAD(library, ucol_closeElements, functions.closeElements);
+    KORVAN_LOAD(library, ucol_setText, functions.setText);
+    KORVAN_LOAD(library, ucol_next, functions.next);
+    KORVAN_LOAD(library, uloc_getISOLanguages, functions.getISOLanguages);
+    KORVAN_LOAD(library, uloc_getLanguage, functions.getLanguage);
+    KORVAN_LOAD(library, uset_openEmpty, functions.setOpenEmpty);
+    KORVAN_LOAD(library, uset_close, functions.setClose);
+    KORVAN_LOAD(library, uset_contains, functions.setContains);
+    KORVAN_LOAD(library, uset_getItemCount, functions.setGetItemCount);
+    KORVAN_LOAD(library, uset_getItem, functions.setGetItem);
     return functions;
 }
 

@@ -76,32 +76,17 @@ std::uint64_t SharedReadFile::Size() const {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::size_t SharedReadFile::Read(void* buffer, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size - got, 1U << 30));
-        DWORD read = 0;
-        if (::ReadFile(handle_, static_cast<char*>(buffer) + got, chunk, &read, nullptr) == 0) {
-            ThrowLastError("read");
-        }
-        if (read == 0) {
-            break;
-        }
-        got += read;
-    }
-    return got;
-}
+namespace {
 
-std::size_t SharedReadFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
+// Reads until size bytes are in or the file ends: readSome(at, room, done,
+// &read) reads once, done bytes in, as ReadFile does.
+template <typename ReadSome>
+std::size_t ReadUntilFull(void* buffer, std::size_t size, ReadSome readSome) {
     std::size_t got = 0;
     while (got < size) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size - got, 1U << 30));
-        const std::uint64_t at = offset + got;
-        OVERLAPPED where{};
-        where.Offset = static_cast<DWORD>(at);
-        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const auto room = static_cast<DWORD>(std::min<std::size_t>(size - got, 1U << 30));
         DWORD read = 0;
-        if (::ReadFile(handle_, static_cast<char*>(buffer) + got, chunk, &read, &where) == 0) {
+        if (readSome(static_cast<char*>(buffer) + got, room, got, &read) == 0) {
             // Reading from an offset at the end is an error, not a read of nothing.
             if (::GetLastError() == ERROR_HANDLE_EOF) {
                 break;
@@ -114,6 +99,24 @@ std::size_t SharedReadFile::ReadAt(std::uint64_t offset, void* buffer, std::size
         got += read;
     }
     return got;
+}
+
+} // namespace
+
+std::size_t SharedReadFile::Read(void* buffer, std::size_t size) {
+    return ReadUntilFull(buffer, size, [this](char* at, DWORD room, std::size_t, DWORD* read) {
+        return ::ReadFile(handle_, at, room, read, nullptr);
+    });
+}
+
+std::size_t SharedReadFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
+    return ReadUntilFull(buffer, size, [&](char* at, DWORD room, std::size_t done, DWORD* read) {
+        const std::uint64_t from = offset + done;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(from);
+        where.OffsetHigh = static_cast<DWORD>(from >> 32);
+        return ::ReadFile(handle_, at, room, read, &where);
+    });
 }
 
 void SharedReadFile::Close() {
