@@ -7,6 +7,8 @@
 #include <cstring>
 #include <numeric>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace korvan::os {
 
@@ -106,12 +108,41 @@ void RankCharacters(const UCollator* primary, const std::array<char16_t, 256>& c
     }
 }
 
+// The root collation's only runs of Windows-1250 characters that weigh
+// together: the middle dot after l or L, as in Catalan. Asking ICU for every
+// contraction of a collation costs milliseconds (some 1,200 of them, nearly all
+// in other scripts); its tailoring names only its own.
+constexpr std::u16string_view kRootContractions[] = {u"l\u00B7", u"L\u00B7"};
+
+// Texts of two or more characters that the collation's tailoring or its root
+// makes weigh together.
+std::vector<std::u16string> Contractions(const UCollator* collator) {
+    std::vector<std::u16string> contractions(std::begin(kRootContractions),
+                                             std::end(kRootContractions));
+    UErrorCode status = U_ZERO_ERROR;
+    const Set tailored(Icu().getTailoredSet(collator, &status));
+    if (U_FAILURE(status)) {
+        throw std::runtime_error("no collation data");
+    }
+    const std::int32_t items = Icu().setGetItemCount(tailored.get());
+    for (std::int32_t item = 0; item < items; ++item) {
+        UChar32 first = 0;
+        UChar32 last = 0;
+        char16_t text[64];
+        status = U_ZERO_ERROR;
+        const std::int32_t length =
+            Icu().setGetItem(tailored.get(), item, &first, &last, text, 64, &status);
+        if (U_SUCCESS(status) && length >= 2) {
+            contractions.emplace_back(text, static_cast<std::size_t>(length));
+        }
+    }
+    return contractions;
+}
+
 void MarkContextualCharacters(const UCollator* collator,
                               const std::array<char16_t, 256>& characters,
                               PrimaryWeights& weights) {
     UErrorCode status = U_ZERO_ERROR;
-    const Set contractions(Icu().setOpenEmpty());
-    Icu().getContractionsAndExpansions(collator, contractions.get(), nullptr, true, &status);
     const Elements elements(Icu().openElements(collator, nullptr, 0, &status));
     if (U_FAILURE(status)) {
         throw std::runtime_error("no collation data");
@@ -126,24 +157,14 @@ void MarkContextualCharacters(const UCollator* collator,
         }
     }
     for (std::size_t c = 0; c < characters.size(); ++c) {
-        weights.endsKey[c] = !rankWeighsOne[weights.rank[c]] ||
-                             Icu().setContains(contractions.get(), characters[c]) != 0;
+        weights.endsKey[c] = !rankWeighsOne[weights.rank[c]];
     }
     // Contractions made only of the given characters.
-    const std::int32_t items = Icu().setGetItemCount(contractions.get());
-    for (std::int32_t item = 0; item < items; ++item) {
-        char16_t text[64];
-        status = U_ZERO_ERROR;
-        const std::int32_t length =
-            Icu().setGetItem(contractions.get(), item, nullptr, nullptr, text, 64, &status);
-        if (U_FAILURE(status) || length < 2) {
-            continue;
-        }
-        const std::u16string_view contraction(text, static_cast<std::size_t>(length));
+    for (std::u16string& contraction : Contractions(collator)) {
         if (std::all_of(contraction.begin(), contraction.end(), [&](char16_t c) {
                 return std::find(characters.begin(), characters.end(), c) != characters.end();
             })) {
-            weights.contractions.emplace_back(contraction);
+            weights.contractions.push_back(std::move(contraction));
         }
     }
 }

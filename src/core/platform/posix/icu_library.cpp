@@ -40,16 +40,14 @@ IcuFunctions LoadIcu() {
     KORVAN_LOAD(library, ucol_close, functions.close);
     KORVAN_LOAD(library, ucol_setAttribute, functions.setAttribute);
     KORVAN_LOAD(library, ucol_strcoll, functions.strcoll);
-    KORVAN_LOAD(library, ucol_getContractionsAndExpansions, functions.getContractionsAndExpansions);
+    KORVAN_LOAD(library, ucol_getTailoredSet, functions.getTailoredSet);
     KORVAN_LOAD(library, ucol_openElements, functions.openElements);
     KORVAN_LOAD(library, ucol_closeElements, functions.closeElements);
     KORVAN_LOAD(library, ucol_setText, functions.setText);
     KORVAN_LOAD(library, ucol_next, functions.next);
     KORVAN_LOAD(library, uloc_getISOLanguages, functions.getISOLanguages);
     KORVAN_LOAD(library, uloc_getLanguage, functions.getLanguage);
-    KORVAN_LOAD(library, uset_openEmpty, functions.setOpenEmpty);
     KORVAN_LOAD(library, uset_close, functions.setClose);
-    KORVAN_LOAD(library, uset_contains, functions.setContains);
     KORVAN_LOAD(library, uset_getItemCount, functions.setGetItemCount);
     KORVAN_LOAD(library, uset_getItem, functions.setGetItem);
     return functions;

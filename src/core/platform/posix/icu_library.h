@@ -16,16 +16,14 @@ struct IcuFunctions {
     decltype(&ucol_close) close;
     decltype(&ucol_setAttribute) setAttribute;
     decltype(&ucol_strcoll) strcoll;
-    decltype(&ucol_getContractionsAndExpansions) getContractionsAndExpansions;
+    decltype(&ucol_getTailoredSet) getTailoredSet;
     decltype(&ucol_openElements) openElements;
     decltype(&ucol_closeElements) closeElements;
     decltype(&ucol_setText) setText;
     decltype(&ucol_next) next;
     decltype(&uloc_getISOLanguages) getISOLanguages;
     decltype(&uloc_getLanguage) getLanguage;
-    decltype(&uset_openEmpty) setOpenEmpty;
     decltype(&uset_close) setClose;
-    decltype(&uset_contains) setContains;
     decltype(&uset_getItemCount) setGetItemCount;
     decltype(&uset_getItem) setGetItem;
 };

@@ -1,0 +1,96 @@
+// Sort keys stop before any run of characters that weighs together, so the
+// collation must name every such run among the Windows-1250 characters. It
+// reads them from each tailoring and a short list of the root's; this checks
+// them against ICU's full list of contractions, for every collation ICU has.
+
+#include "platform/collation.h"
+#include "windows1250.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvan {
+namespace {
+
+std::array<char16_t, 256> Windows1250Characters() {
+    std::array<char16_t, 256> decoded{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        DecodeWindows1250Into(std::string_view(&c, 1), &decoded[b]);
+    }
+    return decoded;
+}
+
+// Every contraction and prefix rule of the collation, as ICU lists them.
+std::vector<std::u16string> AllContractions(const char* locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UCollator, decltype(&ucol_close)> collator(ucol_open(locale, &status),
+                                                                      ucol_close);
+    const std::unique_ptr<USet, decltype(&uset_close)> set(uset_openEmpty(), uset_close);
+    ucol_getContractionsAndExpansions(collator.get(), set.get(), nullptr, true, &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << locale;
+    std::vector<std::u16string> contractions;
+    for (std::int32_t item = 0; item < uset_getItemCount(set.get()); ++item) {
+        UChar32 first = 0;
+        UChar32 last = 0;
+        char16_t text[64];
+        status = U_ZERO_ERROR;
+        const std::int32_t length = uset_getItem(set.get(), item, &first, &last, text, 64, &status);
+        if (U_SUCCESS(status) && length >= 2) {
+            contractions.emplace_back(text, static_cast<std::size_t>(length));
+        }
+    }
+    return contractions;
+}
+
+std::string Hex(const std::u16string& text) {
+    std::string hex;
+    for (const char16_t c : text) {
+        char code[8];
+        std::snprintf(code, sizeof code, "U+%04X ", static_cast<unsigned>(c));
+        hex += code;
+    }
+    return hex;
+}
+
+TEST(CollationContractions, EveryRunOfWindows1250CharactersThatWeighsTogetherIsNamed) {
+    const std::array<char16_t, 256> characters = Windows1250Characters();
+    const auto byteOf = [&](char16_t c) {
+        return std::find(characters.begin(), characters.end(), c) - characters.begin();
+    };
+    std::size_t checked = 0;
+    for (std::int32_t i = 0; i < ucol_countAvailable(); ++i) {
+        const char* locale = ucol_getAvailable(i);
+        ASSERT_EQ(setenv("LC_ALL", locale, 1), 0);
+        const std::optional<os::PrimaryWeights> weights =
+            os::Collation().Weights(characters);
+        ASSERT_TRUE(weights.has_value()) << locale;
+        for (const std::u16string& contraction : AllContractions(locale)) {
+            if (!std::all_of(contraction.begin(), contraction.end(),
+                             [&](char16_t c) { return byteOf(c) < 256; })) {
+                continue;
+            }
+            ++checked;
+            const bool named = std::find(weights->contractions.begin(),
+                                         weights->contractions.end(),
+                                         contraction) != weights->contractions.end();
+            EXPECT_TRUE(named || weights->endsKey[byteOf(contraction[0])])
+                << locale << ": " << Hex(contraction);
+        }
+    }
+    // The root's middle dot after l and L in every collation, and more in some
+    // (Czech "ch", Hungarian "dzs"): a test that saw none would prove nothing.
+    EXPECT_GT(checked, 2 * static_cast<std::size_t>(ucol_countAvailable()));
+}
+
+} // namespace
+} // namespace korvan
