@@ -10,9 +10,11 @@
 #include "platform/files.h"
 #include "polish_charsets.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace korvan {
@@ -50,6 +52,22 @@ struct KeptLines {
 
     const TLineViews& Written() const { return written ? written->Lines() : sorted.Lines(); }
 };
+
+// Sorted, the lines lie scattered over megabytes. Asking for the lines some
+// places ahead lets their reads from memory overlap rather than wait in turn.
+void AddInOrder(TCsvFile& csv, const TLineViews& lines, const std::vector<std::uint32_t>& order) {
+    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kCacheLine = 64;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + kAhead < order.size()) {
+            const std::string_view ahead = lines[order[i + kAhead]];
+            for (std::size_t offset = 0; offset < ahead.size(); offset += kCacheLine) {
+                __builtin_prefetch(ahead.data() + offset);
+            }
+        }
+        csv.Add(lines[order[i]]);
+    }
+}
 
 } // namespace
 
@@ -108,9 +126,7 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
     CloseInvoiceFile(file);
     const TLineViews& written = kept.Written();
     if (options.sort) {
-        for (const std::uint32_t index : sorter->Order(kept.sorted.Lines())) {
-            csv->Add(written[index]);
-        }
+        AddInOrder(*csv, written, sorter->Order(kept.sorted.Lines()));
     } else {
         for (const std::string_view line : written) {
             csv->Add(line);

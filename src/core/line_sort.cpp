@@ -125,9 +125,9 @@ private:
     std::u16string second_;
 };
 
-// Making the keys costs about as much as ten thousand comparisons (the
-// collation lists all its contractions): a short list is sorted by the
-// collation alone.
+// Making the keys costs about as much as several thousand comparisons (ICU
+// builds its table of expansions): a short list is sorted by the collation
+// alone.
 constexpr std::size_t kLinesWorthKeys = 256;
 
 // Less, equal or greater as far as the keys tell; nullopt where they cannot.

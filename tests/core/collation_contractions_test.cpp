@@ -34,7 +34,7 @@ std::array<char16_t, 256> Windows1250Characters() {
 std::vector<std::u16string> AllContractions(const char* locale) {
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<UCollator, decltype(&ucol_close)> collator(ucol_open(locale, &status),
-                                                                      ucol_close);
+                                                                     ucol_close);
     const std::unique_ptr<USet, decltype(&uset_close)> set(uset_openEmpty(), uset_close);
     ucol_getContractionsAndExpansions(collator.get(), set.get(), nullptr, true, &status);
     EXPECT_TRUE(U_SUCCESS(status)) << locale;
@@ -71,8 +71,7 @@ TEST(CollationContractions, EveryRunOfWindows1250CharactersThatWeighsTogetherIsN
     for (std::int32_t i = 0; i < ucol_countAvailable(); ++i) {
         const char* locale = ucol_getAvailable(i);
         ASSERT_EQ(setenv("LC_ALL", locale, 1), 0);
-        const std::optional<os::PrimaryWeights> weights =
-            os::Collation().Weights(characters);
+        const std::optional<os::PrimaryWeights> weights = os::Collation().Weights(characters);
         ASSERT_TRUE(weights.has_value()) << locale;
         for (const std::u16string& contraction : AllContractions(locale)) {
             if (!std::all_of(contraction.begin(), contraction.end(),
@@ -80,8 +79,7 @@ TEST(CollationContractions, EveryRunOfWindows1250CharactersThatWeighsTogetherIsN
                 continue;
             }
             ++checked;
-            const bool named = std::find(weights->contractions.begin(),
-                                         weights->contractions.end(),
+            const bool named = std::find(weights->contractions.begin(), weights->contractions.end(),
                                          contraction) != weights->contractions.end();
             EXPECT_TRUE(named || weights->endsKey[byteOf(contraction[0])])
                 << locale << ": " << Hex(contraction);
