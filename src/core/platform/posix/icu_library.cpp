@@ -19,10 +19,17 @@ namespace {
 // ICU's symbols carry that version.
 const std::string kLibrary = "libicui18n.so." + std::to_string(U_ICU_VERSION_MAJOR_NUM);
 
+// The user sees this through the general error report: it says in Polish what
+// failed and leaves the loader's own words for whoever mends the installation.
+[[noreturn]] void ThrowNotLoaded(const std::string& detail) {
+    throw std::runtime_error("Nie można wczytać biblioteki ICU potrzebnej do sortowania (" +
+                             detail + ")");
+}
+
 template <typename Function> void Load(void* library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(::dlsym(library, name));
     if (function == nullptr) {
-        throw std::runtime_error(kLibrary + ": no " + name);
+        ThrowNotLoaded(kLibrary + ": no " + name);
     }
 }
 
@@ -33,7 +40,7 @@ IcuFunctions LoadIcu() {
     void* library = ::dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* reason = ::dlerror();
-        throw std::runtime_error(reason != nullptr ? reason : kLibrary);
+        ThrowNotLoaded(reason != nullptr ? reason : kLibrary);
     }
     IcuFunctions functions{};
     KORVAN_LOAD(library, ucol_open, functions.open);
