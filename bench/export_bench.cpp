@@ -161,15 +161,31 @@ struct Command {
 };
 
 struct Measured {
-    double seconds; // median
-    double peakMb;  // the largest of the runs
+    double seconds;             // median
+    double peakMb;              // the largest of the runs
+    std::vector<double> inTurn; // each run's seconds, in the order of the turns
 };
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A ratio of two commands is taken turn by turn, each from runs made moments
+// apart, and the median of those is given: the machine's speed drifts over a
+// benchmark, and a ratio of two medians would mix its fast and slow phases.
+double MedianRatio(const std::vector<double>& numerator, const std::vector<double>& denominator) {
+    std::vector<double> ratios;
+    for (std::size_t turn = 0; turn < std::min(numerator.size(), denominator.size()); ++turn) {
+        ratios.push_back(numerator[turn] / denominator[turn]);
+    }
+    return Median(ratios);
+}
 
 // The commands take turns, run after run, so that a drift of the machine's
 // speed (other load, the disk writing back earlier runs) falls on all of them.
 std::vector<Measured> MeasureInTurn(Launcher& launcher, const std::vector<Command>& commands) {
-    std::vector<std::vector<double>> seconds(commands.size());
-    std::vector<Measured> measured(commands.size(), Measured{0, 0});
+    std::vector<Measured> measured(commands.size(), Measured{0, 0, {}});
     int most = 0;
     for (const Command& command : commands) {
         most = std::max(most, command.runs);
@@ -184,13 +200,12 @@ std::vector<Measured> MeasureInTurn(Launcher& launcher, const std::vector<Comman
                 std::fprintf(stderr, "%s failed\n", commands[i].argv[0].c_str());
                 std::exit(1);
             }
-            seconds[i].push_back(result.seconds);
+            measured[i].inTurn.push_back(result.seconds);
             measured[i].peakMb = std::max(measured[i].peakMb, result.peakMb);
         }
     }
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        std::sort(seconds[i].begin(), seconds[i].end());
-        measured[i].seconds = seconds[i][seconds[i].size() / 2];
+    for (Measured& m : measured) {
+        m.seconds = Median(m.inTurn);
     }
     return measured;
 }
@@ -283,13 +298,20 @@ int main(int argc, char** argv) {
                                      {copy, {"cat", csv}, runs},
                                      {"/dev/null", unsortedArgs, runs},
                                      {"/dev/null", sortedArgs, runs},
-                                     {"/dev/null", pythonArgs, 3}});
+                                     {"/dev/null", pythonArgs, 5}});
         const Measured& cat = measured[0];
         const Measured& write = measured[1];
         const Measured& unsorted = measured[2];
         const Measured& sorted = measured[3];
         const Measured& py = measured[4];
         const double floor = cat.seconds + write.seconds;
+        std::vector<double> floorInTurn;
+        for (std::size_t turn = 0; turn < cat.inTurn.size(); ++turn) {
+            floorInTurn.push_back(cat.inTurn[turn] + write.inTurn[turn]);
+        }
+        const double unsortedToFloor = MedianRatio(unsorted.inTurn, floorInTurn);
+        const double pythonToUnsorted = MedianRatio(py.inTurn, unsorted.inTurn);
+        const double sortedToUnsorted = MedianRatio(sorted.inTurn, unsorted.inTurn);
         const double csvMb = static_cast<double>(csvBytes) / 1e6;
 
         std::printf("%u records: invoice file %.1f MB, CSV %.1f MB\n", records, inputMb, csvMb);
@@ -300,18 +322,17 @@ int main(int argc, char** argv) {
         PrintRow("python", records, inputMb, py, floor, py.seconds);
 
         const double sortedBudget = 1.5 * csvMb + 20;
-        const bool fast = unsorted.seconds <= 2 * floor;
-        const bool beatsPython = py.seconds >= 30 * unsorted.seconds;
-        const bool sortFast = sorted.seconds <= 1.3 * unsorted.seconds;
+        const bool fast = unsortedToFloor <= 2;
+        const bool beatsPython = pythonToUnsorted >= 30;
+        const bool sortFast = sortedToUnsorted <= 1.3;
         const bool flat = unsorted.peakMb < 32;
         const bool sortSmall = sorted.peakMb < sortedBudget;
         std::printf("  unsorted %.2fx floor (<= 2): %s; python %.1fx unsorted (>= 30): %s; "
                     "sorted %.2fx unsorted (<= 1.3): %s;\n  peak unsorted %.1f MB (< 32): %s; "
                     "sorted %.1f MB (< %.1f): %s\n",
-                    unsorted.seconds / floor, fast ? "met" : "MISSED",
-                    py.seconds / unsorted.seconds, beatsPython ? "met" : "MISSED",
-                    sorted.seconds / unsorted.seconds, sortFast ? "met" : "MISSED", unsorted.peakMb,
-                    flat ? "met" : "MISSED", sorted.peakMb, sortedBudget,
+                    unsortedToFloor, fast ? "met" : "MISSED", pythonToUnsorted,
+                    beatsPython ? "met" : "MISSED", sortedToUnsorted, sortFast ? "met" : "MISSED",
+                    unsorted.peakMb, flat ? "met" : "MISSED", sorted.peakMb, sortedBudget,
                     sortSmall ? "met" : "MISSED");
         // Small files measure start-up more than exporting: only the larger ones count.
         if (records >= 20000) {
