@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -243,6 +244,24 @@ bool SameBytes(const std::string& a, const std::string& b, std::uint64_t* size) 
     }
 }
 
+// The interpreter that "python3" stands for. A wrapper script in its place (a
+// version manager's shim) can take longer to start than Python itself, and
+// would be timed as Python's work.
+std::string PythonInterpreter() {
+    std::FILE* answer = ::popen("python3 -c 'import sys; print(sys.executable)'", "r");
+    if (answer == nullptr) {
+        return "python3";
+    }
+    char path[4096] = {};
+    const bool read = std::fgets(path, sizeof path, answer) != nullptr;
+    ::pclose(answer);
+    std::string interpreter = read ? path : "";
+    while (!interpreter.empty() && std::isspace(static_cast<unsigned char>(interpreter.back()))) {
+        interpreter.pop_back();
+    }
+    return interpreter.empty() ? "python3" : interpreter;
+}
+
 void PrintRow(const char* what, unsigned records, double inputMb, const Measured& m, double floor,
               double python) {
     std::printf("  %-10s %9.1f %11.0f %8.0f %8.1f %10.2f %9.3f\n", what, m.seconds * 1e3,
@@ -273,9 +292,10 @@ int main(int argc, char** argv) {
     const std::string copy = folder + "/korvan-bench-copy.csv";
     const std::string cli = KORVAN_CLI_PATH;
     const std::string python = KORVAN_PYTHON_EXPORT;
+    const std::string interpreter = PythonInterpreter();
 
-    std::printf("%s invoices; medians; peak = largest resident set of one run\n",
-                fill == korvan::synthetic::Fill::Dense ? "dense" : "typical");
+    std::printf("%s invoices; medians; peak = largest resident set of one run; python: %s\n",
+                fill == korvan::synthetic::Fill::Dense ? "dense" : "typical", interpreter.c_str());
     std::printf("  %-10s %9s %11s %8s %8s %10s %9s\n", "", "ms", "records/s", "MB/s", "peak MB",
                 "x floor", "x python");
     bool met = true;
@@ -283,8 +303,8 @@ int main(int argc, char** argv) {
         const double inputMb = static_cast<double>(WriteInvoiceFile(invoices, records, fill)) / 1e6;
         const std::vector<std::string> unsortedArgs{cli, invoices, kFrom, kTo, csv};
         const std::vector<std::string> sortedArgs{cli, "--sort", invoices, kFrom, kTo, csv};
-        const std::vector<std::string> pythonArgs{"python3", python, invoices,
-                                                  kFrom,     kTo,    pythonCsv};
+        const std::vector<std::string> pythonArgs{interpreter, python, invoices,
+                                                  kFrom,       kTo,    pythonCsv};
         launcher.Run("/dev/null", unsortedArgs);
         launcher.Run("/dev/null", pythonArgs);
         std::uint64_t csvBytes = 0;
