@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the Python program wrote another CSV\n");
             return 1;
         }
-        const int runs = records >= 500000 ? 3 : 9;
+        const int runs = records >= 500000 ? 3 : 15;
         const std::vector<Measured> measured =
             MeasureInTurn(launcher, {{"/dev/null", {"cat", invoices}, runs},
                                      {copy, {"cat", csv}, runs},
