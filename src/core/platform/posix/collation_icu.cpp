@@ -126,14 +126,25 @@ std::vector<std::u16string> Contractions(const UCollator* collator) {
     }
     const std::int32_t items = Icu().setGetItemCount(tailored.get());
     for (std::int32_t item = 0; item < items; ++item) {
+        // Single characters and ranges of them come back with length 0.
         UChar32 first = 0;
         UChar32 last = 0;
-        char16_t text[64];
+        std::u16string text(64, u'\0');
         status = U_ZERO_ERROR;
-        const std::int32_t length =
-            Icu().setGetItem(tailored.get(), item, &first, &last, text, 64, &status);
-        if (U_SUCCESS(status) && length >= 2) {
-            contractions.emplace_back(text, static_cast<std::size_t>(length));
+        std::int32_t length = Icu().setGetItem(tailored.get(), item, &first, &last, text.data(),
+                                               static_cast<std::int32_t>(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            text.resize(static_cast<std::size_t>(length));
+            status = U_ZERO_ERROR;
+            length =
+                Icu().setGetItem(tailored.get(), item, &first, &last, text.data(), length, &status);
+        }
+        if (U_FAILURE(status)) {
+            throw std::runtime_error("no collation data");
+        }
+        if (length >= 2) {
+            text.resize(static_cast<std::size_t>(length));
+            contractions.push_back(std::move(text));
         }
     }
     return contractions;
