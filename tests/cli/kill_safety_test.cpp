@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -67,25 +69,39 @@ TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
         if (sort) {
             args.insert(args.begin(), "--sort");
         }
-        // A full run first: the new contents, and how long a run takes.
+        // Full runs: the new contents, and how long a run takes. Other tests
+        // running beside this one can slow a run for a while; timed by a slow
+        // one, every kill would come after the replacement. So the fastest run
+        // counts, and runs are timed again as the attempts go on.
         const std::string expectedName = dir.File(sort ? "sorted.csv" : "unsorted.csv");
         std::vector<std::string> fullArgs = args;
         fullArgs.back() = expectedName;
-        const auto start = Clock::now();
-        const pid_t full = StartCli(fullArgs);
-        int status = 0;
-        waitpid(full, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        const auto runTime = Clock::now() - start;
+        long long runMicroseconds = std::numeric_limits<long long>::max();
+        const auto timeFullRun = [&] {
+            const auto start = Clock::now();
+            const pid_t full = StartCli(fullArgs);
+            int fullStatus = 0;
+            waitpid(full, &fullStatus, 0);
+            ASSERT_TRUE(WIFEXITED(fullStatus) && WEXITSTATUS(fullStatus) == 0);
+            runMicroseconds = std::min<long long>(
+                runMicroseconds,
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start)
+                    .count());
+        };
+        for (int run = 0; run < 3; ++run) {
+            timeFullRun();
+        }
         const std::string newCsv = test::ReadFile(expectedName);
         ASSERT_GT(newCsv.size(), oldCsv.size());
 
-        // 60% to 105% of a run: the reading is mostly done, the writing is near.
-        const long long runMicroseconds =
-            std::chrono::duration_cast<std::chrono::microseconds>(runTime).count();
-        std::uniform_int_distribution<long long> delay(runMicroseconds * 60 / 100,
-                                                       runMicroseconds * 105 / 100);
+        int status = 0;
         for (int attempt = 0; attempt < 50; ++attempt) {
+            if (attempt % 10 == 9) {
+                timeFullRun();
+            }
+            // 60% to 105% of a run: the reading is mostly done, the writing is near.
+            std::uniform_int_distribution<long long> delay(runMicroseconds * 60 / 100,
+                                                           runMicroseconds * 105 / 100);
             test::WriteFile(output, oldCsv);
             const pid_t pid = StartCli(args);
             ASSERT_GT(pid, 0);
