@@ -23,8 +23,8 @@ namespace korvan {
 
 namespace {
 
-// About 130 KB: a batch, read by one core, stays in that core's cache while
-// the same core makes its lines.
+// About 130 KB a batch: one claim under the lock, one read call and one turn
+// to take serve 28 records, and six batches stay under a megabyte.
 constexpr std::size_t kRecordsPerBatch = 28;
 
 // The lines of a batch, back to back in one buffer that grows to the largest
