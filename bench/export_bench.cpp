@@ -136,6 +136,11 @@ private:
             posix_spawn_file_actions_init(&files);
             posix_spawn_file_actions_addopen(&files, 1, message[0].c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            // Whatever the command before wrote is written back first, untimed: the
+            // program's own fsync would otherwise wait for it too (ext4 commits the
+            // journal with other files' pending data), and each command would be
+            // charged for what the one before it left dirty.
+            ::sync();
             RunResult result;
             const auto start = Clock::now();
             pid_t pid = 0;
