@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <future>
@@ -34,12 +35,44 @@ std::array<char16_t, 256> DecodedBytes() {
 // whole lines compared by the collation.
 constexpr std::size_t kKeySize = 40;
 
-struct SortEntry {
+struct SortKey {
     std::array<std::uint8_t, kKeySize> key;
     std::uint8_t keySize;
     bool whole; // the key holds every primary weight of the line
-    std::uint32_t index;
 };
+
+// What the sort moves about: the first bytes of a line's key as one number,
+// which tells most pairs apart without a look at the key itself, and the line.
+struct SortItem {
+    std::uint64_t prefix; // the key's first bytes, the first the highest, then zeros
+    std::uint32_t index;
+    std::uint8_t prefixSize;
+};
+
+constexpr std::size_t kPrefixSize = sizeof(SortItem::prefix);
+
+SortItem ItemOf(const SortKey& key, std::uint32_t index) {
+    SortItem item{0, index,
+                  static_cast<std::uint8_t>(std::min<std::size_t>(key.keySize, kPrefixSize))};
+    for (std::size_t i = 0; i < kPrefixSize; ++i) {
+        item.prefix = (item.prefix << 8) | (i < item.prefixSize ? key.key[i] : 0);
+    }
+    return item;
+}
+
+// Less or not where the prefixes tell: they differ at a byte both keys hold.
+// The zeros after a short key tell nothing, since a key can end before the
+// line's weights do.
+std::optional<bool> PrefixLess(const SortItem& a, const SortItem& b) {
+    if (a.prefix == b.prefix) {
+        return std::nullopt;
+    }
+    const auto firstDifferent = static_cast<std::size_t>(std::countl_zero(a.prefix ^ b.prefix)) / 8;
+    if (firstDifferent < a.prefixSize && firstDifferent < b.prefixSize) {
+        return a.prefix < b.prefix;
+    }
+    return std::nullopt;
+}
 
 // The primary weight of every Windows-1250 byte as a rank from 1 (0: ignored
 // at that level). Characters whose weight depends on their neighbours
@@ -67,7 +100,7 @@ public:
         }
     }
 
-    void Key(std::string_view line, SortEntry& entry) const {
+    void Key(std::string_view line, SortKey& entry) const {
         entry.keySize = 0;
         entry.whole = false;
         for (std::size_t i = 0; i < line.size(); ++i) {
@@ -131,7 +164,7 @@ private:
 constexpr std::size_t kLinesWorthKeys = 256;
 
 // Less, equal or greater as far as the keys tell; nullopt where they cannot.
-std::optional<bool> KeyLess(const SortEntry& a, const SortEntry& b) {
+std::optional<bool> KeyLess(const SortKey& a, const SortKey& b) {
     const std::size_t common = std::min(a.keySize, b.keySize);
     if (const int order = std::memcmp(a.key.data(), b.key.data(), common); order != 0) {
         return order < 0;
@@ -153,30 +186,39 @@ std::unique_ptr<PrimaryRanks> MakeRanks() {
     return weights ? std::make_unique<PrimaryRanks>(*weights) : nullptr;
 }
 
-// Sorts entries [begin, end) of lines with a collator of its own, so that two
-// parts can be sorted at once.
+// Sorts lines [begin, end) with a collator of its own, so that two parts can
+// be sorted at once.
 class PartSorter final {
 public:
-    PartSorter(std::span<const std::string_view> lines, std::span<SortEntry> entries,
-               const PrimaryRanks* ranks)
-        : lines_(lines), entries_(entries), ranks_(ranks) {}
+    PartSorter(std::span<const std::string_view> lines, std::span<SortKey> keys,
+               std::span<SortItem> items, const PrimaryRanks* ranks)
+        : lines_(lines), keys_(keys), items_(items), ranks_(ranks) {}
 
     void Sort(std::size_t begin, std::size_t end) {
+        // The key reads only the start of each line: asking for lines some
+        // places ahead lets those reads from memory overlap.
+        constexpr std::size_t kAhead = 8;
         for (std::size_t i = begin; i < end; ++i) {
-            entries_[i].index = static_cast<std::uint32_t>(i);
-            if (ranks_ != nullptr) {
-                ranks_->Key(lines_[i], entries_[i]);
+            if (i + kAhead < end) {
+                __builtin_prefetch(lines_[i + kAhead].data());
             }
+            if (ranks_ != nullptr) {
+                ranks_->Key(lines_[i], keys_[i]);
+            }
+            items_[i] = ItemOf(keys_[i], static_cast<std::uint32_t>(i));
         }
-        std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(begin),
-                  entries_.begin() + static_cast<std::ptrdiff_t>(end),
-                  [this](const SortEntry& a, const SortEntry& b) { return Less(a, b); });
+        std::sort(items_.begin() + static_cast<std::ptrdiff_t>(begin),
+                  items_.begin() + static_cast<std::ptrdiff_t>(end),
+                  [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
     }
 
     // Equal lines keep their file order: the index breaks the tie, which makes
     // the faster unstable sort give the stable order.
-    bool Less(const SortEntry& a, const SortEntry& b) {
-        if (const std::optional<bool> less = KeyLess(a, b)) {
+    bool Less(const SortItem& a, const SortItem& b) {
+        if (const std::optional<bool> less = PrefixLess(a, b)) {
+            return *less;
+        }
+        if (const std::optional<bool> less = KeyLess(keys_[a.index], keys_[b.index])) {
             return *less;
         }
         const int order = collator_.Compare(lines_[a.index], lines_[b.index]);
@@ -185,7 +227,8 @@ public:
 
 private:
     std::span<const std::string_view> lines_;
-    std::span<SortEntry> entries_; // empty keys: they tell nothing
+    std::span<SortKey> keys_; // empty keys: they tell nothing
+    std::span<SortItem> items_;
     const PrimaryRanks* ranks_;
     LineCollator collator_;
 };
@@ -196,18 +239,19 @@ constexpr std::size_t kLinesWorthTwoThreads = 4096;
 std::vector<std::uint32_t> OrderWith(std::span<const std::string_view> lines,
                                      const PrimaryRanks* ranks) {
     // Fresh memory of some megabytes: in large pages, it costs a few page faults.
-    std::vector<SortEntry, os::LargePageAllocator<SortEntry>> entries(lines.size());
-    PartSorter sorter(lines, entries, ranks);
+    std::vector<SortKey, os::LargePageAllocator<SortKey>> keys(lines.size());
+    std::vector<SortItem, os::LargePageAllocator<SortItem>> items(lines.size());
+    PartSorter sorter(lines, keys, items, ranks);
     std::size_t half = lines.size();
     if (lines.size() >= kLinesWorthTwoThreads) {
         half = lines.size() / 2;
         std::future<void> second;
         try {
             second = std::async(std::launch::async, [&] {
-                PartSorter(lines, entries, ranks).Sort(half, lines.size());
+                PartSorter(lines, keys, items, ranks).Sort(half, lines.size());
             });
         } catch (const std::system_error&) {
-            PartSorter(lines, entries, ranks).Sort(half, lines.size());
+            PartSorter(lines, keys, items, ranks).Sort(half, lines.size());
         }
         sorter.Sort(0, half);
         if (second.valid()) {
@@ -218,18 +262,17 @@ std::vector<std::uint32_t> OrderWith(std::span<const std::string_view> lines,
     }
     // The two sorted halves merged.
     std::vector<std::uint32_t> order;
-    order.reserve(entries.size());
+    order.reserve(items.size());
     std::size_t a = 0;
     std::size_t b = half;
-    while (a < half && b < entries.size()) {
-        order.push_back(sorter.Less(entries[b], entries[a]) ? entries[b++].index
-                                                            : entries[a++].index);
+    while (a < half && b < items.size()) {
+        order.push_back(sorter.Less(items[b], items[a]) ? items[b++].index : items[a++].index);
     }
     for (; a < half; ++a) {
-        order.push_back(entries[a].index);
+        order.push_back(items[a].index);
     }
-    for (; b < entries.size(); ++b) {
-        order.push_back(entries[b].index);
+    for (; b < items.size(); ++b) {
+        order.push_back(items[b].index);
     }
     return order;
 }

@@ -155,9 +155,13 @@ TEST(AnyLocale, SameOrderAsComparingWholeDecodedLines) {
                                       "Ko\xB7l",
                                       "Kol\xB7"};
     std::mt19937 random(42);
-    for (int round = 0; round < 20; ++round) {
+    // Up to some thousands of lines one thread sorts them; more are sorted in
+    // two halves at once, then merged.
+    const std::vector<int> lineCounts = {300, 300, 300, 300, 300, 300, 300, 300, 300, 300,  300,
+                                         300, 300, 300, 300, 300, 300, 300, 300, 300, 6000, 6001};
+    for (std::size_t round = 0; round < lineCounts.size(); ++round) {
         std::vector<std::string> lines;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < lineCounts[round]; ++i) {
             std::string line = beginnings[random() % std::size(beginnings)];
             const std::size_t length = random() % 40;
             for (std::size_t c = 0; c < length; ++c) {
