@@ -1,5 +1,6 @@
 #include "csv_file.h"
 
+#include "chunk_pipeline.h"
 #include "errors.h"
 #include "platform/file_replacement.h"
 #include "platform/standard_output.h"
@@ -59,29 +60,66 @@ bool TCsvFile::WritesInPlace() const {
     return file_ != nullptr && file_->WritesInPlace();
 }
 
-void TCsvFile::Add(std::string_view line) {
+void TCsvFile::AppendLine(std::string& out, std::string_view line) const {
     if (encoding_ == ceUtf8) {
-        AppendWindows1250AsUtf8(pending_, line);
+        AppendWindows1250AsUtf8(out, line);
     } else {
-        pending_.append(line);
+        out.append(line);
     }
-    pending_.append("\r\n");
+    out.append("\r\n");
+}
+
+void TCsvFile::Add(std::string_view line) {
+    AppendLine(pending_, line);
     if (pending_.size() >= kFlushSize) {
         Flush();
     }
 }
 
+void TCsvFile::AddAll(std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& lineAt) {
+    if (count == 0) {
+        return;
+    }
+    if (!pending_.empty()) {
+        Flush();
+    }
+    // Asking for the lines some places ahead lets their reads from memory
+    // overlap rather than wait in turn.
+    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kCacheLine = 64;
+    std::size_t next = 0;
+    FillAndUse(
+        [&](std::string& chunk) {
+            while (next < count && chunk.size() < kFlushSize) {
+                if (next + kAhead < count) {
+                    const std::string_view ahead = lineAt(next + kAhead);
+                    for (std::size_t offset = 0; offset < ahead.size(); offset += kCacheLine) {
+                        __builtin_prefetch(ahead.data() + offset);
+                    }
+                }
+                AppendLine(chunk, lineAt(next++));
+            }
+            return next < count;
+        },
+        [this](std::string_view chunk) { WriteOut(chunk); }, kFlushSize + kLineRoom);
+}
+
 void TCsvFile::Flush() {
+    WriteOut(pending_);
+    pending_.clear();
+}
+
+void TCsvFile::WriteOut(std::string_view bytes) {
     try {
         if (file_ != nullptr) {
-            file_->Write(pending_);
+            file_->Write(bytes);
         } else {
-            os::WriteStandardOutput(pending_);
+            os::WriteStandardOutput(bytes);
         }
     } catch (const std::system_error&) {
         throw EWriteError();
     }
-    pending_.clear();
 }
 
 void TCsvFile::Commit() {
@@ -101,9 +139,7 @@ void TCsvFile::Commit() {
 void WriteCsvFile(const std::string& name, const std::vector<std::string_view>& lines,
                   std::optional<os::FileIdentity> invoiceFile) {
     TCsvFile file(name, invoiceFile);
-    for (const std::string_view line : lines) {
-        file.Add(line);
-    }
+    file.AddAll(lines.size(), [&](std::size_t i) { return lines[i]; });
     file.Commit();
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/files.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,11 +53,16 @@ public:
     bool WritesInPlace() const;
     // A Windows-1250 line, written in the file's encoding.
     void Add(std::string_view line);
+    // Lines 0 to count - 1 as Add would add them, for lines that lie scattered
+    // in memory: a second thread gathers them while this one writes.
+    void AddAll(std::size_t count, const std::function<std::string_view(std::size_t)>& lineAt);
     void Commit();
 
 private:
     void Start(const TCsvFormat& format);
+    void AppendLine(std::string& out, std::string_view line) const;
     void Flush();
+    void WriteOut(std::string_view bytes);
 
     std::string name_;
     std::unique_ptr<os::FileReplacement> file_; // none for standard output

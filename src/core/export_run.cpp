@@ -53,22 +53,6 @@ struct KeptLines {
     const TLineViews& Written() const { return written ? written->Lines() : sorted.Lines(); }
 };
 
-// Sorted, the lines lie scattered over megabytes. Asking for the lines some
-// places ahead lets their reads from memory overlap rather than wait in turn.
-void AddInOrder(TCsvFile& csv, const TLineViews& lines, const std::vector<std::uint32_t>& order) {
-    constexpr std::size_t kAhead = 16;
-    constexpr std::size_t kCacheLine = 64;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + kAhead < order.size()) {
-            const std::string_view ahead = lines[order[i + kAhead]];
-            for (std::size_t offset = 0; offset < ahead.size(); offset += kCacheLine) {
-                __builtin_prefetch(ahead.data() + offset);
-            }
-        }
-        csv.Add(lines[order[i]]);
-    }
-}
-
 } // namespace
 
 TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
@@ -126,11 +110,10 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
     CloseInvoiceFile(file);
     const TLineViews& written = kept.Written();
     if (options.sort) {
-        AddInOrder(*csv, written, sorter->Order(kept.sorted.Lines()));
+        const std::vector<std::uint32_t> order = sorter->Order(kept.sorted.Lines());
+        csv->AddAll(order.size(), [&](std::size_t i) { return written[order[i]]; });
     } else {
-        for (const std::string_view line : written) {
-            csv->Add(line);
-        }
+        csv->AddAll(written.size(), [&](std::size_t i) { return written[i]; });
     }
     csv->Commit();
     return eoDone;
