@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -28,6 +29,9 @@ namespace {
 std::function<void()> beforeFsync;
 std::function<void()> beforeRename;
 bool noNamelessFiles = false;
+// The next so many calls of fdatasync fail as a failed write-back does. They
+// come from the thread that flushes the CSV while it is written.
+std::atomic<int> failingFlushes = 0;
 
 template <typename Function> Function* Real(const char* name) {
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
@@ -44,6 +48,14 @@ void RunHook(std::function<void()>& hook) {
 extern "C" int fsync(int fd) {
     RunHook(beforeFsync);
     return Real<int(int)>("fsync")(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    if (failingFlushes.fetch_sub(1) > 0) {
+        errno = EIO;
+        return -1;
+    }
+    return Real<int(int)>("fdatasync")(fd);
 }
 
 extern "C" int openat(int folder, const char* name, int flags, ...) {
@@ -82,6 +94,7 @@ protected:
         beforeFsync = nullptr;
         beforeRename = nullptr;
         noNamelessFiles = false;
+        failingFlushes = 0;
     }
 
     std::vector<std::string> Temporaries() const {
@@ -120,6 +133,20 @@ TEST_P(ReplacementMoment, AnOutputLinkRetargetedToTheInvoiceFileDuringTheRunIsRe
     EXPECT_EQ(beforeFsync, nullptr) << "the hook never ran";
     EXPECT_EQ(test::ReadFile(invoices_), invoiceBytes);
     EXPECT_EQ(test::ReadFile(dir_.File("other.csv")), kOldCsv);
+    EXPECT_TRUE(Temporaries().empty());
+}
+
+// Linux reports a failed write-back to one flush of the file only: when the
+// flush made while the CSV was written meets it, the one before the replacement
+// may find nothing wrong. The run must fail all the same.
+TEST_P(ReplacementMoment, AWriteBackFailureMetWhileWritingFailsTheRun) {
+    test::WriteFile(output_, kOldCsv);
+    failingFlushes = 1;
+    const std::string line(1000, 'x');
+    const std::vector<std::string_view> lines(3000, line); // some megabytes
+    EXPECT_THROW(WriteCsvFile(output_, lines), EWriteError);
+    EXPECT_LE(failingFlushes.load(), 0) << "no flush was made while writing";
+    EXPECT_EQ(test::ReadFile(output_), kOldCsv);
     EXPECT_TRUE(Temporaries().empty());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/file_replacement.h"
 
+#include "platform/posix/background_flush.h"
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/system_call.h"
 
@@ -25,6 +26,9 @@ using posix::ThrowErrno;
 using posix::ThrowLastError;
 
 namespace {
+
+// How much the file grows between the flushes made while it is written.
+constexpr std::uint64_t kFlushStep = std::uint64_t{1} << 20;
 
 enum class Writing {
     Anonymous, // a nameless temporary file, linked in just before the replacement
@@ -99,10 +103,12 @@ struct FileReplacement::State {
     bool folderReadable = false; // can be listed and flushed
     FileDescriptor file;
     Writing writing = Writing::Anonymous;
-    std::string temporaryName;   // while a temporary file has a name
-    bool cutPending = false;     // an existing file written in place, not yet cut
-    std::uint64_t written = 0;   // bytes written so far
-    std::uint64_t flushedTo = 0; // where the disk was last asked to start writing
+    std::string temporaryName; // while a temporary file has a name
+    bool cutPending = false;   // an existing file written in place, not yet cut
+    bool regular = true;       // a plain file, not a device or a pipe written in place
+    std::uint64_t written = 0; // bytes written so far
+    posix::BackgroundFlush flusher{[this] { return ::fdatasync(file.Get()) == 0 ? 0 : errno; },
+                                   kFlushStep};
 
     // Dropped before its Commit, on every way out of a constructor too.
     ~State() { Discard(); }
@@ -118,7 +124,7 @@ struct FileReplacement::State {
     void KeepOwnerAndMode(const struct stat& old) const;
     void CutIfPending();
     void Write(std::string_view bytes);
-    void StartWritingBack();
+    void Sync();
     void SyncFolder() const;
     void Close();
     void Discard() noexcept;
@@ -172,7 +178,8 @@ void FileReplacement::State::OpenInPlace() {
         ThrowLastError("create");
     }
     RefuseIfProtected(status);
-    cutPending = S_ISREG(status.st_mode);
+    regular = S_ISREG(status.st_mode);
+    cutPending = regular;
     const int flags = ::fcntl(file.Get(), F_GETFL);
     ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
     writing = Writing::InPlace;
@@ -303,21 +310,20 @@ void FileReplacement::State::Write(std::string_view bytes) {
     CutIfPending();
     posix::WriteAll(file.Get(), bytes);
     written += bytes.size();
-    StartWritingBack();
+    if (regular) {
+        flusher.Written(written);
+    }
 }
 
-// The disk starts on the bytes while the run makes more, so that the flush
-// before the replacement has little left to wait for.
-void FileReplacement::State::StartWritingBack() {
-#ifdef __linux__
-    constexpr std::uint64_t kWriteBackStep = std::uint64_t{4} << 20;
-    if (written - flushedTo >= kWriteBackStep) {
-        // Only a hint: the flush before the replacement is what counts.
-        ::sync_file_range(file.Get(), static_cast<off_t>(flushedTo),
-                          static_cast<off_t>(written - flushedTo), SYNC_FILE_RANGE_WRITE);
-        flushedTo = written;
+// Every byte on the disk before the file is put in place. An error an earlier
+// flush met counts too: the flush that follows it may not see it again.
+void FileReplacement::State::Sync() {
+    if (const int error = flusher.Finish(); error != 0) {
+        ThrowErrno(error, "fsync");
     }
-#endif
+    if (regular && ::fsync(file.Get()) != 0) {
+        ThrowLastError("fsync");
+    }
 }
 
 // So that a power cut after the replacement cannot bring the old name back.
@@ -335,6 +341,7 @@ void FileReplacement::State::Close() {
 }
 
 void FileReplacement::State::Discard() noexcept {
+    flusher.Finish(); // before its file is closed
     file.Reset();
     if (!temporaryName.empty()) {
         ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
@@ -407,11 +414,7 @@ void FileReplacement::Write(std::string_view bytes) {
 void FileReplacement::Commit() {
     State& s = *state_;
     s.CutIfPending();
-    struct stat status {};
-    if (::fstat(s.file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
-        ::fsync(s.file.Get()) != 0) {
-        ThrowLastError("fsync");
-    }
+    s.Sync();
     if (s.writing == Writing::InPlace) {
         s.Close();
         return;
