@@ -13,12 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -142,11 +144,19 @@ TEST_P(ReplacementMoment, AnOutputLinkRetargetedToTheInvoiceFileDuringTheRunIsRe
 TEST_P(ReplacementMoment, AWriteBackFailureMetWhileWritingFailsTheRun) {
     test::WriteFile(output_, kOldCsv);
     failingFlushes = 1;
-    const std::string line(1000, 'x');
-    const std::vector<std::string_view> lines(3000, line); // some megabytes
-    EXPECT_THROW(WriteCsvFile(output_, lines), EWriteError);
-    EXPECT_LE(failingFlushes.load(), 0) << "no flush was made while writing";
-    EXPECT_EQ(test::ReadFile(output_), kOldCsv);
+    {
+        TCsvFile csv(output_, std::nullopt);
+        const std::string line(1000, 'x');
+        for (int i = 0; i < 3000; ++i) { // some megabytes
+            csv.Add(line);
+        }
+        for (int wait = 0; wait < 5000 && failingFlushes > 0; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_LE(failingFlushes.load(), 0) << "no flush was made while writing";
+        EXPECT_THROW(csv.Commit(), EWriteError);
+    }
+    EXPECT_TRUE(test::ReadFile(output_) == kOldCsv) << "the old CSV was changed";
     EXPECT_TRUE(Temporaries().empty());
 }
 
