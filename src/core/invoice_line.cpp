@@ -3,6 +3,9 @@
 #include "polish_charsets.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace korvan {
@@ -33,13 +36,47 @@ NameParts RecordNameParts(const TFaktura& record) {
                         LengthPrefixedText(record, faktura::kNamePart3));
 }
 
+// Rows this short are tested for blankness eight bytes at once.
+constexpr std::size_t kWordSize = sizeof(std::uint64_t);
+static_assert(faktura::RowOffset(faktura::kRowCount) + 1 + kWordSize <= kInvoiceRecordSize);
+
+// True for a row of at most eight bytes that IsBlankRow would call blank. Most
+// rows of an invoice are blank and of a few bytes, some more, some less: a
+// loop over each would guess its length wrong time and again, this does not
+// loop. The eight bytes after the length byte are read whatever the length,
+// all within the row's room in the record; those past the length are ignored.
+bool IsShortBlankRow(const TFaktura& record, std::size_t offset) {
+    const std::size_t length = record.bytes[offset];
+    if constexpr (std::endian::native != std::endian::little) {
+        return length == 0;
+    }
+    if (length > kWordSize) {
+        return false;
+    }
+    std::uint64_t word = 0;
+    std::memcpy(&word, record.bytes.data() + offset + 1, kWordSize);
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    // A byte's high bit ends set where the byte is over 0x20: bytes from 0x80
+    // have it already, the others gain it by adding 0x5F, which carries into
+    // no other byte once their own high bits are cleared.
+    const std::uint64_t overSpace =
+        (((word & ~kHighBits) + 0x5F5F5F5F5F5F5F5FU) | word) & kHighBits;
+    const std::uint64_t inRow =
+        length == kWordSize ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+    return (overSpace & inRow) == 0;
+}
+
 // The fields after the name: the six texts, then the rows that are not blank.
 template <typename Field> void ForEachTextAndRow(const TFaktura& record, Field field) {
     for (const std::size_t offset : faktura::kTextFields) {
         field(LengthPrefixedText(record, offset));
     }
     for (std::size_t row = 1; row <= faktura::kRowCount; ++row) {
-        const std::string_view text = LengthPrefixedText(record, faktura::RowOffset(row));
+        const std::size_t offset = faktura::RowOffset(row);
+        if (IsShortBlankRow(record, offset)) {
+            continue;
+        }
+        const std::string_view text = LengthPrefixedText(record, offset);
         if (!IsBlankRow(text)) {
             field(text);
         }

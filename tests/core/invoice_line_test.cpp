@@ -46,6 +46,35 @@ TEST_F(InvoiceLineTest, EveryRowIsExaminedAndKeptWhole) {
     EXPECT_EQ(InvoiceLine(record.Record()), std::string(";;;;;;;x;\x01z\x00;\xB3;", 15));
 }
 
+// Short rows are tested eight bytes at once: every length up to past eight,
+// one byte over a space at every place, and text after the length that must
+// not count.
+TEST_F(InvoiceLineTest, ARowIsBlankWhenEveryByteUpToItsLengthIsASpaceOrAControl) {
+    const std::string blankBytes("\x00\x01\x1F\x20", 4);
+    const std::string nonBlankBytes = "\x21\x7F\x80\xB0\xFF"; // no Polish letter among them
+    for (std::size_t length = 0; length <= 10; ++length) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const char other : blankBytes + nonBlankBytes) {
+                std::string text(length, ' ');
+                for (std::size_t i = 0; i < length; ++i) {
+                    text[i] = blankBytes[(i + place) % blankBytes.size()];
+                }
+                text[place] = other;
+                RecordBuilder record;
+                record.Row(40, text);
+                for (std::size_t after = text.size(); after < 12; ++after) {
+                    record.Byte(faktura::RowOffset(40) + 1 + after, 'Z');
+                }
+                const bool blank = blankBytes.find(other) != std::string::npos;
+                const std::string expected = blank ? ";;;;;;;" : ";;;;;;;" + text + ";";
+                EXPECT_EQ(InvoiceLine(record.Record()), expected)
+                    << "length " << length << ", byte " << int(static_cast<unsigned char>(other))
+                    << " at " << place;
+            }
+        }
+    }
+}
+
 TEST_F(InvoiceLineTest, TakesTheSixTextsInTheirOrder) {
     RecordBuilder record;
     record.Text(4613, "6").Text(301, "5").Text(204, "4").Text(183, "3").Text(176, "2").Text(155,
