@@ -113,7 +113,9 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
         const std::vector<std::uint32_t> order = sorter->Order(kept.sorted.Lines());
         csv->AddAll(order.size(), [&](std::size_t i) { return written[order[i]]; });
     } else {
-        csv->AddAll(written.size(), [&](std::size_t i) { return written[i]; });
+        for (const std::string_view line : written) {
+            csv->Add(line);
+        }
     }
     csv->Commit();
     return eoDone;
