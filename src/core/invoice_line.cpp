@@ -1,6 +1,7 @@
 #include "invoice_line.h"
 
 #include "polish_charsets.h"
+#include "vector_conversion.h"
 
 #include <algorithm>
 #include <bit>
@@ -95,11 +96,12 @@ bool NeedsQuotes(std::string_view text) {
 }
 
 // The field's text, given in parts, written as it stands or in quotes.
+template <typename Convert>
 char* WriteField(std::initializer_list<std::string_view> parts, char* out, const PolishByteMap& map,
-                 bool quote) {
+                 bool quote, Convert convert) {
     if (!quote || std::none_of(parts.begin(), parts.end(), NeedsQuotes)) {
         for (const std::string_view part : parts) {
-            out = ConvertBytes(part, out, map);
+            out = convert(part, out, map);
         }
     } else {
         *out++ = '"';
@@ -116,6 +118,16 @@ char* WriteField(std::initializer_list<std::string_view> parts, char* out, const
     }
     *out++ = ';';
     return out;
+}
+
+template <typename Convert>
+std::size_t WriteLine(char* out, const TFaktura& record, const PolishByteMap& map, bool quote,
+                      Convert convert) {
+    const NameParts name = RecordNameParts(record);
+    char* end = WriteField({name.first, name.second, name.third}, out, map, quote, convert);
+    ForEachTextAndRow(
+        record, [&](std::string_view text) { end = WriteField({text}, end, map, quote, convert); });
+    return static_cast<std::size_t>(end - out);
 }
 
 } // namespace
@@ -169,11 +181,13 @@ void AppendInvoiceLine(std::string& line, const TFaktura& record, bool quote) {
 
 std::size_t WriteInvoiceLine(char* out, const TFaktura& record, const PolishByteMap& map,
                              bool quote) {
-    const NameParts name = RecordNameParts(record);
-    char* end = WriteField({name.first, name.second, name.third}, out, map, quote);
-    ForEachTextAndRow(record,
-                      [&](std::string_view text) { end = WriteField({text}, end, map, quote); });
-    return static_cast<std::size_t>(end - out);
+    if (const TTextConversion vector = VectorConversion()) {
+        return WriteLine(out, record, map, quote, vector);
+    }
+    return WriteLine(out, record, map, quote,
+                     [](std::string_view text, char* to, const PolishByteMap& byteMap) {
+                         return ConvertBytes(text, to, byteMap);
+                     });
 }
 
 TDateValue InvoiceDateValue(const TFaktura& record) {
