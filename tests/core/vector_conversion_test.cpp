@@ -14,17 +14,17 @@ namespace {
 
 constexpr char kUntouched = '\x5A';
 
+// A map that changes every byte, to a byte of its own choosing.
 PolishByteMap RandomMap(std::mt19937& random) {
     PolishByteMap map{};
-    for (auto& entry : map) {
-        entry = static_cast<std::uint8_t>(random());
+    for (std::size_t b = 0; b < map.size(); ++b) {
+        map[b] = static_cast<std::uint8_t>(b + 1 + random() % 255);
     }
     return map;
 }
 
-// Every length across several vectors, every byte value, from every start
-// within a vector, through a map whose every entry differs from its byte: the
-// bytes of the table look-up, and none written outside them.
+// Random bytes of every length across several vectors, from every start within
+// a vector: the bytes of the table look-up, and none written outside them.
 TEST(VectorConversion, WritesWhatTheTableLookUpWritesAndNothingMore) {
     const TTextConversion convert = VectorConversion();
     if (convert == nullptr) {
