@@ -23,9 +23,9 @@ namespace korvan {
 
 namespace {
 
-// About 130 KB a batch: one claim under the lock, one read call and one turn
-// to take serve 28 records, and six batches stay under a megabyte.
-constexpr std::size_t kRecordsPerBatch = 28;
+// About 260 KB a batch: one claim under the lock, one read call and one turn
+// to take serve 56 records, and six batches stay under two megabytes.
+constexpr std::size_t kRecordsPerBatch = 56;
 
 // The lines of a batch, back to back in one buffer that grows to the largest
 // batch and then serves every batch after it.

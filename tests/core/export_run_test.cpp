@@ -164,11 +164,11 @@ TEST_F(ExportRunTest, AFileOfManyBatchesKeepsItsOrder) {
 
 TEST_F(ExportRunTest, OfTwoFailuresTheFirstInTheFileIsReported) {
     test::WriteFile(output_, kOldCsv);
-    // The first failure at the end of the first batch, the others at once in
+    // The first failure at the end of the third batch, the others at once in
     // every batch after it: a thread ahead meets one of them first.
-    std::vector<RecordBuilder> records = Numbered(27);
+    std::vector<RecordBuilder> records = Numbered(3 * 56 - 1);
     records.push_back(Named("bad", 123, 123, 2007));
-    records.resize(400, Named("worse", 250, 250, 2007));
+    records.resize(1200, Named("worse", 250, 250, 2007));
     for (int run = 0; run < 10; ++run) {
         EXPECT_THROW_MSG(Export(records, "01-01-1995", "31-12-2099"), EConvertError,
                          "'3-20' is not a valid integer value");
