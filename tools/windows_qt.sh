@@ -1,0 +1,132 @@
+#!/bin/bash
+# Builds Qt (qtbase) and libjpeg-turbo for 64-bit Windows from Debian's own
+# source packages with MinGW-w64, once, into a cache folder outside the
+# checkout. A build already there is reused as it is. Prints the folder that
+# holds both prefixes.
+#   tools/windows_qt.sh
+# KORVAN_CACHE chooses the cache (default ~/.cache/korvan2csv).
+#
+# Qt's own tools (moc, rcc, uic) come from the host's Qt, which must be the
+# same version as the source: the source is asked for by the host's version.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cache=${KORVAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvan2csv}
+jobs=$(nproc)
+
+packages=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}" >&2
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+
+compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
+jpeg_version=$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev)
+
+# The toolchain the installed Qt chain-loads by its path: it lives in the
+# cache beside the prefixes, so the path stays as long as the build does.
+toolchain_text='set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)'
+
+# Shared libraries: the program is not free software, and Qt's LGPL asks that
+# the user can put in another Qt, which separate DLLs allow.
+# Only what the program uses is built; Qt's bundled copies stand in for the
+# libraries Debian has no MinGW build of. The +dfsg source lacks the Windows
+# tablet header, hence no tablet events.
+qt_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
+    -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DQT_HOST_PATH=/usr
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF)
+jpeg_options=(-DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON
+    -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF)
+
+key=$(printf '%s\n' "$toolchain_text" "${qt_options[@]}" "${jpeg_options[@]}" | sha256sum | cut -c1-10)
+folder="$cache/windows-qt-${qt_version}-jpeg-${jpeg_version#*:}-gcc-${compiler}-${key}"
+if [ -f "$folder/done" ]; then
+    echo "$folder"
+    exit 0
+fi
+
+rm -rf "$folder"
+mkdir -p "$folder"
+printf '%s\n' "$toolchain_text" >"$folder/toolchain.cmake"
+# The sources and the build tree stay after a failure, to be looked at; the
+# next attempt starts over.
+work="$cache/work"
+rm -rf "$work"
+mkdir -p "$work"
+
+# A private apt state with deb-src entries for the system's own Debian
+# sources: the system's apt configuration is left as it is.
+apt_dir="$work/apt"
+mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /Suites:[^\n]*bookworm/ { sub(/Types: deb/, "Types: deb-src"); print }' \
+        /etc/apt/sources.list.d/debian.sources >"$apt_dir/parts/debian.sources"
+fi
+if [ -f /etc/apt/sources.list ]; then
+    awk '$1 == "deb" && $3 ~ /^bookworm/ { $1 = "deb-src"; print }' /etc/apt/sources.list \
+        >"$apt_dir/parts/debian.list"
+fi
+apt_private=(-o Dir::Etc::SourceParts="$apt_dir/parts" -o Dir::Etc::SourceList=/dev/null
+    -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
+    -o APT::Sandbox::User=root)
+apt-get "${apt_private[@]}" update -qq >&2
+(cd "$work" && apt-get "${apt_private[@]}" source --download-only -qq \
+    "qt6-base=$qt_version" "libjpeg-turbo=$jpeg_version" >&2)
+
+# A long build's log is kept in the folder; a failure shows its end.
+logged() { # log command...
+    local log=$1
+    shift
+    "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; return 1; }
+}
+
+# Debian's security fixes, and none of its Linux packaging patches.
+# dpkg-source warns that it cannot verify the maintainer's signature (no
+# keyring here); apt has checked every file against Debian's signed indexes.
+unpack() { # dsc folder
+    dpkg-source -x --skip-patches "$1" "$2" >/dev/null
+    local patch
+    for patch in $(grep '^cve-' "$2/debian/patches/series" || true); do
+        patch -d "$2" -p1 -s <"$2/debian/patches/$patch"
+    done
+}
+
+echo "Building libjpeg-turbo $jpeg_version for Windows" >&2
+unpack "$work"/libjpeg-turbo_*.dsc "$work/jpeg"
+logged "$folder/jpeg-configure.log" cmake -G Ninja -S "$work/jpeg" -B "$work/jpeg-build" \
+    -DCMAKE_TOOLCHAIN_FILE="$folder/toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$folder/jpeg" "${jpeg_options[@]}"
+logged "$folder/jpeg-build.log" cmake --build "$work/jpeg-build" -j"$jobs"
+cmake --install "$work/jpeg-build" >/dev/null
+
+echo "Building Qt $qt_version for Windows (about 35 minutes on two cores)" >&2
+unpack "$work"/qt6-base_*.dsc "$work/qt"
+logged "$folder/qt-configure.log" cmake -G Ninja -S "$work/qt" -B "$work/qt-build" \
+    -DCMAKE_TOOLCHAIN_FILE="$folder/toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$folder/qt" "${qt_options[@]}"
+logged "$folder/qt-build.log" cmake --build "$work/qt-build" -j"$jobs"
+cmake --install "$work/qt-build" >/dev/null
+
+rm -rf "$work"
+touch "$folder/done"
+echo "$folder"
