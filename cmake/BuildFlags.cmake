@@ -24,5 +24,8 @@ endif()
 
 if(MINGW)
     # One .exe to copy: the C++ and threads runtimes inside it, no DLL to hunt for.
-    target_link_options(korvan_build_flags INTERFACE -static)
+    # A program that links Qt's DLLs (KORVAN_QT_PROGRAM, which korvan_gui hands
+    # on) uses the runtime DLLs that Qt uses, so that one C++ runtime serves both.
+    target_link_options(korvan_build_flags INTERFACE
+        $<$<NOT:$<BOOL:$<TARGET_PROPERTY:KORVAN_QT_PROGRAM>>>:-static>)
 endif()

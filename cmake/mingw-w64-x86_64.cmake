@@ -1,6 +1,8 @@
 # Cross-build for 64-bit Windows with Debian's MinGW-w64 (the POSIX-threads
 # flavour, for std::thread and friends), tests run under Wine:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# With -DKORVAN_WINDOWS_QT=FOLDER (what tools/windows_qt.sh prints), the
+# windowed program too, with the Qt and libjpeg built there.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -8,7 +10,14 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
+set(KORVAN_WINDOWS_QT "" CACHE PATH "Qt and libjpeg built for Windows by tools/windows_qt.sh")
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+if(KORVAN_WINDOWS_QT)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${KORVAN_WINDOWS_QT}/qt ${KORVAN_WINDOWS_QT}/jpeg)
+    # moc, rcc and uic are the host's, of the same version.
+    set(QT_HOST_PATH /usr)
+    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -19,17 +19,13 @@ namespace {
 
 const QString kAllFilesFilter = QStringLiteral("All files (*.*)");
 
-// On Windows "*.*" matches every file; elsewhere it would hide the files
-// without a dot, so the dialog's model is given the pattern "*" under the same
-// label.
+// Windows' own dialog matches "*.*" against every file; Qt's dialog (on
+// Linux, or where Windows' cannot be had) would hide the files without a dot,
+// so its model is given the pattern "*" under the same label.
 void ListEveryFile(QFileDialog& dialog) {
-#ifndef Q_OS_WIN
     if (auto* model = dialog.findChild<QFileSystemModel*>()) {
         model->setNameFilters({QStringLiteral("*")});
     }
-#else
-    Q_UNUSED(dialog);
-#endif
 }
 
 void ShowDatesInProgramLocale(QFileDialog& dialog) {

@@ -36,6 +36,7 @@ private slots:
     void titleRule();
     void qtOwnTextsArePolish();
     void aBoxIsAsWideAsItsCaptionAndHasACloseBoxOnly();
+    void programFileIconIsTheWindowIcon();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -146,6 +147,19 @@ void ApplicationTest::aBoxIsAsWideAsItsCaptionAndHasACloseBoxOnly() {
     QVERIFY(!box.flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!box.flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(box.flags.testFlag(Qt::WindowCloseButtonHint));
+}
+
+// The Windows program file carries the icon as an ICO made from the XPM the
+// windows use (make-icon-png); the two must show the same pixels.
+void ApplicationTest::programFileIconIsTheWindowIcon() {
+    const QImage programFile =
+        QImage(QStringLiteral(KORVAN_PROGRAM_ICO)).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!programFile.isNull());
+    korvan::gui::InitResources();
+    const QImage window =
+        QImage(QStringLiteral(":/korvan2csv.xpm")).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(programFile.size(), QSize(32, 32));
+    QCOMPARE(programFile, window);
 }
 
 int main(int argc, char** argv) {

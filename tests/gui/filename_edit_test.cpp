@@ -23,6 +23,11 @@ QString Local(const std::string& bytes) {
     return QString::fromLocal8Bit(bytes);
 }
 
+// A path as a user types it and the dialog gives it back: with "\\" on Windows.
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
 // After a modal dialog closes no window is active offscreen; a user's window
 // manager would give the activation back.
 void Reactivate(QWidget& window) {
@@ -83,7 +88,7 @@ void FilenameEditTest::fieldYieldsTheWholeTypedNameWithABlank() {
 
 void FilenameEditTest::browseCancelledKeepsTheTextAndFocusesTheField() {
     TFilenameEdit* field = field_;
-    field->setText(dir_->filePath(QStringLiteral("out.csv")));
+    field->setText(Native(dir_->filePath(QStringLiteral("out.csv"))));
     other_->setFocus();
     QString title;
     QStringList filters;
@@ -101,14 +106,14 @@ void FilenameEditTest::browseCancelledKeepsTheTextAndFocusesTheField() {
     QCOMPARE(title, QStringLiteral("Browse"));
     QCOMPARE(filters, QStringList{QStringLiteral("All files (*.*)")});
     QCOMPARE(directory, QDir(dir_->path()).absolutePath());
-    QCOMPARE(field->text(), dir_->filePath(QStringLiteral("out.csv")));
+    QCOMPARE(field->text(), Native(dir_->filePath(QStringLiteral("out.csv"))));
     Reactivate(*host_);
     QCOMPARE(QApplication::focusWidget(), field);
 }
 
 void FilenameEditTest::browseConfirmedQuotesAPathWithABlank() {
     QDir(dir_->path()).mkdir(QStringLiteral("Moje dane"));
-    const QString chosen = dir_->filePath(QStringLiteral("Moje dane/FAKT2007.REK"));
+    const QString chosen = Native(dir_->filePath(QStringLiteral("Moje dane/FAKT2007.REK")));
     korvan::test::WriteFile(QFile::encodeName(chosen).toStdString(), "");
     TFilenameEdit* field = field_;
     korvan::test::CloseNextModal([&](QWidget* modal) {
@@ -145,7 +150,7 @@ void FilenameEditTest::browseStartedFromANameKeepsItWhole_data() {
 void FilenameEditTest::browseStartedFromANameKeepsItWhole() {
     QFETCH(QString, name);
     QFETCH(bool, folderExists);
-    const QString full = dir_->filePath(name);
+    const QString full = Native(dir_->filePath(name));
     if (folderExists) {
         QVERIFY(QDir().mkpath(QFileInfo(full).absolutePath()));
     }
@@ -176,7 +181,7 @@ void FilenameEditTest::browseListsFilesWithoutADot() {
             QFile::encodeName(dir_->filePath(QLatin1String(name))).toStdString(), "");
     }
     TFilenameEdit* field = field_;
-    field->setText(dir_->filePath(QStringLiteral("FAKT2007.REK")));
+    field->setText(Native(dir_->filePath(QStringLiteral("FAKT2007.REK"))));
     QStringList listed;
     korvan::test::CloseNextModal([&](QWidget* modal) {
         auto* model = modal->findChild<QFileSystemModel*>();

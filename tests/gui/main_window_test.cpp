@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using korvan::gui::TFilenameEdit;
 using korvan::gui::TForm1;
@@ -100,8 +102,12 @@ void MainWindowTest::startsWithTheDesignedDefaults() {
     QCOMPARE(form_->size(), QSize(551, 204));
     QCOMPARE(Child<TMaskEdit>("ed_3")->Text(), QStringLiteral("01-01-1995"));
     QCOMPARE(Child<TMaskEdit>("ed_4")->Text(), QString::fromLatin1(korvan::TodayText()));
+#ifdef Q_OS_WIN
+    QCOMPARE(Child<TFilenameEdit>("ed_2")->text(), QStringLiteral("c:\\_eksport_CSV.CSV"));
+#else
     QCOMPARE(Child<TFilenameEdit>("ed_2")->text(),
              QDir::homePath() + QStringLiteral("/_eksport_CSV.CSV"));
+#endif
     QCOMPARE(Child<TFilenameEdit>("ed_1")->text(), QString());
     QVERIFY(!Child<QCheckBox>("chk_1")->isChecked());
     QCOMPARE(QApplication::focusWidget(), Child<QWidget>("mmo_1"));
@@ -326,6 +332,9 @@ void MainWindowTest::errorsReachTheGeneralErrorReportAndTheWindowGoesOn() {
 }
 
 void MainWindowTest::aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram() {
+#ifdef Q_OS_WIN
+    QSKIP("File-size limits are POSIX");
+#else
     std::vector<korvan::test::RecordBuilder> records(100);
     for (auto& record : records) {
         record.Text(32, "Kowalski").Date(5, 3, 2007).Row(1, std::string(100, 'x'));
@@ -350,6 +359,7 @@ void MainWindowTest::aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram() {
     QCOMPARE(report.text, QStringLiteral("Stream write error."));
     QCOMPARE(korvan::test::ReadFile(outputName), std::string("old;\r\n"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
 }
 
 int main(int argc, char** argv) {
