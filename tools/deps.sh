@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, where missing.
 #   tools/deps.sh        build and tests
 #   tools/deps.sh --ci   also the fuzzing, lint and packaging tools CI uses
-#   tools/deps.sh --windows   the MinGW-w64 cross-compiler and Wine
+#   tools/deps.sh --windows   the MinGW-w64 cross-compiler, Wine and NSIS
 set -euo pipefail
 
 # fonts-liberation: Liberation Sans Narrow, the stand-in for MS Sans Serif.
@@ -12,7 +12,12 @@ set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation
     xvfb openbox xdotool x11-utils)
 if [ "${1:-}" = "--windows" ]; then
-    packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64)
+    # Qt for Windows is built by tools/windows_qt.sh, which installs what it needs.
+    # nsis: the installer. The windows under Wine: Xvfb, openbox, xdotool, xclip
+    # (the message box's text), Wine's own fonts (Tahoma, MS Sans Serif), Liberation
+    # for the offscreen tests, and Qt's Polish texts.
+    packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis
+        xvfb openbox xdotool xclip x11-utils fonts-liberation qt6-translations-l10n)
 fi
 if [ "${1:-}" = "--ci" ]; then
     packages+=(clang-14 libclang-rt-14-dev clang-tidy clang-format git)

@@ -1,13 +1,17 @@
 #!/bin/bash
-# Cross-builds korvan2csv-cli and the core and command-line tests for 64-bit
-# Windows with MinGW-w64, and runs the tests under Wine.
+# Cross-builds the Windows programs (korvan2csv.exe, korvan2csv-cli.exe), their
+# tests and the installer for 64-bit Windows with MinGW-w64, and runs the
+# tests under Wine. Qt for Windows is built first when its cache is missing
+# (tools/windows_qt.sh, about 35 minutes once).
 #   tools/windows_test.sh         in build-windows/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/deps.sh --windows
+qt=$(bash tools/windows_qt.sh)
 build=build-windows
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DKORVAN_WINDOWS_QT="$qt" >/dev/null
 # Wine's first start makes its prefix and takes a while: once, before the build
 # lists the tests by running them.
 if [ ! -d "$build/wine-prefix" ]; then

@@ -1,0 +1,72 @@
+# Sourced by the tests that show windows under Wine: a Wine prefix of the
+# test's own (a copy of WINEPREFIX) whose programs all see an X server (Xvfb)
+# with a window manager (openbox), and helpers to find, picture and close the
+# windows. A Wine session started without a display has no windows at all,
+# so the session starts before the first Wine program, and the other tests,
+# which run without one, keep to the prefix they share.
+# The caller's EXIT trap must call end_wine_session.
+#   start_wine_session FOLDER [TOOL...] || exit 77   (77 where a tool is missing)
+
+start_wine_session() {
+    local folder=$1 tool
+    shift
+    for tool in Xvfb openbox xdotool "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: no $tool"; return 1; }
+    done
+    cp -a "$WINEPREFIX" "$folder/prefix"
+    export WINEPREFIX=$folder/prefix
+    # No desktop entries on the host for what the programs put in the Start menu.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    # Xvfb picks a free display and names it once it is ready.
+    local number
+    exec {ready}< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+    read -r _ x_server <&"$ready"
+    read -r number <&"$ready"
+    export DISPLAY=:$number
+    openbox >/dev/null 2>&1 &
+    window_manager=$!
+}
+
+end_wine_session() {
+    wineserver -k 2>/dev/null || true
+    kill ${window_manager:-} ${x_server:-} 2>/dev/null || true
+}
+
+# Closes a window as its close box would (openbox's Alt+F4), and waits up to
+# ten seconds for the program to end; its exit status is the function's.
+close_window_and_wait() { # window pid
+    xdotool windowactivate --sync "$1" key alt+F4 2>/dev/null || xdotool key alt+F4
+    for _ in $(seq 100); do
+        kill -0 "$2" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$2" 2>/dev/null; then
+        echo "the program did not end when its window was closed" >&2
+        return 1
+    fi
+    wait "$2"
+}
+
+# The window whose title is exactly the given text, once it is mapped. A
+# program's first start in a Wine prefix can take half a minute.
+window_named() {
+    local id
+    for _ in $(seq 300); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+        if [ -n "$id" ]; then
+            echo "$id"
+            return
+        fi
+        sleep 0.2
+    done
+    echo "no window named $1" >&2
+    return 1
+}
+
+# With KORVAN_SCREENSHOTS=FOLDER, a picture of the screen there as NAME.png.
+screenshot() {
+    if [ -n "${KORVAN_SCREENSHOTS:-}" ]; then
+        sleep 0.5
+        import -window root "$KORVAN_SCREENSHOTS/$1.png" 2>/dev/null || true
+    fi
+}
