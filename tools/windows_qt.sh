@@ -10,7 +10,7 @@
 # same version as the source: the source is asked for by the host's version.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-cache=${KORVAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvan2csv}
+cache=${KORVAN_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/korvan2csv}
 jobs=$(nproc)
 
 packages=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev)
