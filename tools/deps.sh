@@ -3,6 +3,7 @@
 #   tools/deps.sh        build and tests
 #   tools/deps.sh --ci   also the fuzzing, lint and packaging tools CI uses
 #   tools/deps.sh --windows   the MinGW-w64 cross-compiler, Wine and NSIS
+#   tools/deps.sh --windows-qt   what tools/windows_qt.sh needs to build Qt for Windows
 set -euo pipefail
 
 # fonts-liberation: Liberation Sans Narrow, the stand-in for MS Sans Serif.
@@ -12,12 +13,17 @@ set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation
     xvfb openbox xdotool x11-utils)
 if [ "${1:-}" = "--windows" ]; then
-    # Qt for Windows is built by tools/windows_qt.sh, which installs what it needs.
+    # Qt for Windows is built by tools/windows_qt.sh (--windows-qt).
     # nsis: the installer. The windows under Wine: Xvfb, openbox, xdotool, xclip
     # (the message box's text), Wine's own fonts (Tahoma, MS Sans Serif), Liberation
     # for the offscreen tests, and Qt's Polish texts.
     packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis
         xvfb openbox xdotool xclip x11-utils fonts-liberation qt6-translations-l10n)
+fi
+if [ "${1:-}" = "--windows-qt" ]; then
+    # tools/windows_qt.sh: Debian's sources unpacked and built with the host's Qt tools.
+    packages=(cmake ninja-build dpkg-dev xz-utils patch g++-mingw-w64-x86-64-posix
+        qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev)
 fi
 if [ "${1:-}" = "--ci" ]; then
     packages+=(clang-14 libclang-rt-14-dev clang-tidy clang-format git)

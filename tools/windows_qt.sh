@@ -13,17 +13,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cache=${KORVAN_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/korvan2csv}
 jobs=$(nproc)
 
-packages=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}" >&2
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+bash "$here/tools/deps.sh" --windows-qt >&2
 
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
@@ -95,13 +85,6 @@ apt-get "${apt_private[@]}" update -qq >&2
 (cd "$work" && apt-get "${apt_private[@]}" source --download-only -qq \
     "qt6-base=$qt_version" "libjpeg-turbo=$jpeg_version" >&2)
 
-# A long build's log is kept in the folder; a failure shows its end.
-logged() { # log command...
-    local log=$1
-    shift
-    "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; return 1; }
-}
-
 # Debian's security fixes, and none of its Linux packaging patches.
 # dpkg-source warns that it cannot verify the maintainer's signature (no
 # keyring here); apt has checked every file against Debian's signed indexes.
@@ -113,19 +96,28 @@ unpack() { # dsc folder
     done
 }
 
-echo "Building libjpeg-turbo $jpeg_version for Windows" >&2
-unpack "$work"/libjpeg-turbo_*.dsc "$work/jpeg"
-logged "$folder/jpeg-configure.log" cmake -G Ninja -S "$work/jpeg" -B "$work/jpeg-build" \
-    -DCMAKE_TOOLCHAIN_FILE="$folder/toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$folder/jpeg" "${jpeg_options[@]}"
-logged "$folder/jpeg-build.log" cmake --build "$work/jpeg-build" -j"$jobs"
-cmake --install "$work/jpeg-build" >/dev/null
+# cmake with its output in FOLDER/LOG.log; a failure shows the log's end.
+cmake_logged() { # log cmake-arguments...
+    local log="$folder/$1.log"
+    shift
+    cmake "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; return 1; }
+}
 
+# Unpacks, configures, builds and installs one source package into FOLDER/NAME.
+build() { # name dsc cmake-options...
+    local name=$1 dsc=$2
+    shift 2
+    unpack "$dsc" "$work/$name"
+    cmake_logged "$name-configure" -G Ninja -S "$work/$name" -B "$work/$name-build" \
+        -DCMAKE_TOOLCHAIN_FILE="$folder/toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$folder/$name" "$@"
+    cmake_logged "$name-build" --build "$work/$name-build" -j"$jobs"
+    cmake_logged "$name-install" --install "$work/$name-build"
+}
+
+echo "Building libjpeg-turbo $jpeg_version for Windows" >&2
+build jpeg "$work"/libjpeg-turbo_*.dsc "${jpeg_options[@]}"
 echo "Building Qt $qt_version for Windows (about 35 minutes on two cores)" >&2
-unpack "$work"/qt6-base_*.dsc "$work/qt"
-logged "$folder/qt-configure.log" cmake -G Ninja -S "$work/qt" -B "$work/qt-build" \
-    -DCMAKE_TOOLCHAIN_FILE="$folder/toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$folder/qt" "${qt_options[@]}"
-logged "$folder/qt-build.log" cmake --build "$work/qt-build" -j"$jobs"
-cmake --install "$work/qt-build" >/dev/null
+build qt "$work"/qt6-base_*.dsc "${qt_options[@]}"
 
 rm -rf "$work"
 touch "$folder/done"

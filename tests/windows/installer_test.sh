@@ -16,18 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wine_session.sh
 . "$here/wine_session.sh"
 
-work=$(mktemp -d)
-app=
-cleanup() {
-    kill $app 2>/dev/null || true
-    end_wine_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-# A prefix of its own, also because installing touches the registry and the
-# user's folders.
-start_wine_session "$work" || exit 77
+begin_wine_test || exit 77
 
 fail() {
     echo "$*" >&2

@@ -4,17 +4,21 @@
 # windows. A Wine session started without a display has no windows at all,
 # so the session starts before the first Wine program, and the other tests,
 # which run without one, keep to the prefix they share.
-# The caller's EXIT trap must call end_wine_session.
-#   start_wine_session FOLDER [TOOL...] || exit 77   (77 where a tool is missing)
+# The test runs in a folder of its own ($work), removed at its end together
+# with the session and the program it started last ($app).
+#   begin_wine_test [TOOL...] || exit 77   (77 where a tool is missing)
 
-start_wine_session() {
-    local folder=$1 tool
-    shift
+begin_wine_test() {
+    local tool
     for tool in Xvfb openbox xdotool "$@"; do
         command -v "$tool" >/dev/null || { echo "skipped: no $tool"; return 1; }
     done
-    cp -a "$WINEPREFIX" "$folder/prefix"
-    export WINEPREFIX=$folder/prefix
+    work=$(mktemp -d)
+    app=
+    trap end_wine_test EXIT
+    cd "$work"
+    cp -a "$WINEPREFIX" "$work/prefix"
+    export WINEPREFIX=$work/prefix
     # No desktop entries on the host for what the programs put in the Start menu.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     # Xvfb picks a free display and names it once it is ready.
@@ -27,9 +31,12 @@ start_wine_session() {
     window_manager=$!
 }
 
-end_wine_session() {
+end_wine_test() {
+    kill ${app:-} 2>/dev/null || true
     wineserver -k 2>/dev/null || true
     kill ${window_manager:-} ${x_server:-} 2>/dev/null || true
+    cd /
+    rm -rf "$work"
 }
 
 # Closes a window as its close box would (openbox's Alt+F4), and waits up to

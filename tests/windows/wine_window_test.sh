@@ -17,16 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wine_session.sh
 . "$here/wine_session.sh"
 
-work=$(mktemp -d)
-app=
-cleanup() {
-    kill $app 2>/dev/null || true
-    end_wine_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-start_wine_session "$work" xclip || exit 77
+begin_wine_test xclip || exit 77
 
 "$wine" "$make_invoices" 300 FAKT2007.REK 7 >/dev/null
 today=$(date +%d-%m-%Y)
