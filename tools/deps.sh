@@ -15,9 +15,9 @@ packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62
 if [ "${1:-}" = "--windows" ]; then
     # Qt for Windows is built by tools/windows_qt.sh (--windows-qt).
     # nsis: the installer. The windows under Wine: Xvfb, openbox, xdotool, xclip
-    # (the message box's text), Wine's own fonts (Tahoma, MS Sans Serif), Liberation
-    # for the offscreen tests, and Qt's Polish texts.
-    packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis
+    # (the message box's text), Liberation (the design font's stand-in, which
+    # Wine finds through fontconfig) and Qt's Polish texts.
+    packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 nsis
         xvfb openbox xdotool xclip x11-utils fonts-liberation qt6-translations-l10n)
 fi
 if [ "${1:-}" = "--windows-qt" ]; then
