@@ -12,7 +12,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 stage="$build/stage/korvan2csv-$version"
 rm -rf "$build/stage"
-cmake --install "$build" --prefix "$stage" >/dev/null
+cmake --install "$build" --prefix "$stage" --strip >/dev/null
+# The DLLs are installed as files, which --strip leaves as they are; their
+# debugging symbols (most of libstdc++'s 24 MB) are of no use to a user.
+strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
+find "$stage" -name '*.dll' -exec "$strip" --strip-unneeded {} +
 
 # Installing and removing name the same files, one by one.
 files="$build/stage/files.nsh"
