@@ -5,6 +5,21 @@
 # run the program as it is installed, and installed to the same places.
 #   korvan_windows_runtime()   after find_package(Qt6 COMPONENTS Widgets)
 
+# Appends to the list VAR the commands that copy FILES into FOLDER, a folder
+# relative to the programs in the build tree.
+function(korvan_copy_beside_programs var folder)
+    set(commands ${${var}} COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/${folder}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARGN} ${PROJECT_BINARY_DIR}/${folder})
+    set(${var} ${commands} PARENT_SCOPE)
+endfunction()
+
+# The same, and FILES installed into FOLDER.
+function(korvan_ship_beside_programs var folder)
+    korvan_copy_beside_programs(${var} ${folder} ${ARGN})
+    install(FILES ${ARGN} DESTINATION ${folder})
+    set(${var} ${${var}} PARENT_SCOPE)
+endfunction()
+
 function(korvan_runtime_dll name out)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -15,37 +30,20 @@ function(korvan_runtime_dll name out)
 endfunction()
 
 function(korvan_windows_runtime)
-    set(runtime_dlls)
+    set(beside_program $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+        ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf)
     foreach(name IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
         korvan_runtime_dll(${name} path)
-        list(APPEND runtime_dlls ${path})
+        list(APPEND beside_program ${path})
     endforeach()
     find_file(KORVAN_QTBASE_PL qtbase_pl.qm PATHS /usr/share/qt6/translations
               NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
-    set(top ${PROJECT_BINARY_DIR})
-    set(copies)
-    # destination folder (relative), file
-    set(files
-        . $<TARGET_FILE:Qt6::Core> . $<TARGET_FILE:Qt6::Gui> . $<TARGET_FILE:Qt6::Widgets>
-        plugins/platforms $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
-        plugins/styles $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
-        translations ${KORVAN_QTBASE_PL}
-        . ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf)
-    foreach(dll IN LISTS runtime_dlls)
-        list(APPEND files . ${dll})
-    endforeach()
-    list(LENGTH files count)
-    math(EXPR last "${count} - 1")
     set(commands)
-    foreach(i RANGE 0 ${last} 2)
-        math(EXPR j "${i} + 1")
-        list(GET files ${i} folder)
-        list(GET files ${j} file)
-        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory ${top}/${folder}
-             COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${top}/${folder})
-        install(FILES ${file} DESTINATION ${folder})
-    endforeach()
+    korvan_ship_beside_programs(commands . ${beside_program})
+    korvan_ship_beside_programs(commands plugins/platforms $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
+    korvan_ship_beside_programs(commands plugins/styles $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
+    korvan_ship_beside_programs(commands translations ${KORVAN_QTBASE_PL})
     add_custom_target(windows_runtime ALL ${commands}
         COMMENT "Qt's DLLs, plugins and texts beside the programs")
 endfunction()
