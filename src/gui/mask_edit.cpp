@@ -36,6 +36,17 @@ void TMaskEdit::focusInEvent(QFocusEvent* event) {
     textAtFocus_ = Text();
     dashJustPassed_ = false;
     QLineEdit::focusInEvent(event);
+    // A masked field would put the cursor on its first digit and keep the
+    // rest, so a short date typed over a long one became a mix of both.
+    // Selected, the whole date is typed over, as in any other edit field.
+    if (IsKeyboardReason(event->reason())) {
+        selectAll();
+    }
+}
+
+bool TMaskEdit::IsKeyboardReason(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent* event) {
@@ -47,18 +58,40 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const bool dashJustPassed = std::exchange(dashJustPassed_, false);
-    if (event->text() == QStringLiteral("-")) {
+    if (IsSeparator(event->text())) {
         // The cursor already stands past the dash the user means: take it as
         // that dash, as typed dates like 01-02-2007 need.
         if (!dashJustPassed) {
+            // Typed over a selection, the separator replaces it, as a digit would.
+            if (hasSelectedText()) {
+                del();
+            }
             JumpPastDash();
         }
+        event->accept();
+        return;
+    }
+    // Refused before the field sees it: over a selection the field would
+    // first clear the selected digits.
+    if (IsRefused(event->text())) {
+        Beep();
         event->accept();
         return;
     }
     const int before = cursorPosition();
     QLineEdit::keyPressEvent(event);
     dashJustPassed_ = IsDashPosition(before + 1) && cursorPosition() == before + 2;
+}
+
+// Polish dates are written 31.12.2007 as often as 31-12-2007; 31/12/2007 is
+// seen too.
+bool TMaskEdit::IsSeparator(const QString& typed) {
+    return typed == QStringLiteral("-") || typed == QStringLiteral(".") ||
+           typed == QStringLiteral("/");
+}
+
+bool TMaskEdit::IsRefused(const QString& typed) {
+    return typed.size() == 1 && typed.at(0).isPrint() && !typed.at(0).isDigit();
 }
 
 // Where the fixed dashes stand; after the digit before one, the field itself
@@ -74,7 +107,7 @@ void TMaskEdit::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
 }
 
-// A "-" typed in the day or month moves past the dash that follows them;
+// A separator typed in the day or month moves past the dash that follows them;
 // the year has none.
 void TMaskEdit::JumpPastDash() {
     constexpr int kMonthStart = 3;

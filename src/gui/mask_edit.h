@@ -26,6 +26,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    static bool IsKeyboardReason(Qt::FocusReason reason);
+    static bool IsSeparator(const QString& typed);
+    static bool IsRefused(const QString& typed);
     static bool IsDashPosition(int position);
     void Beep();
     void JumpPastDash();

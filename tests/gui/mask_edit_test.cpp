@@ -12,6 +12,12 @@
 
 using korvan::gui::TMaskEdit;
 
+namespace {
+// In the table's cursor column: the field reached by the keyboard instead.
+constexpr int kByTab = -1;
+constexpr int kByBacktab = -2;
+} // namespace
+
 class MaskEditTest : public QObject {
     Q_OBJECT
 
@@ -22,6 +28,7 @@ private slots:
     void dateFieldTyping_data();
     void dateFieldTyping();
     void dateFieldEscapeRestoresTheTextItHadOnFocus();
+    void dateFieldClickedPlacesTheCursorAndSelectsNothing();
 
 private:
     std::unique_ptr<QWidget> host_;
@@ -82,6 +89,33 @@ void MaskEditTest::dateFieldTyping_data() {
     QTest::addRow("overwrites a date") << QStringLiteral("01-01-1995") << 0 << "15"
                                        << "15-01-1995" << 0;
     QTest::addRow("blank refused") << empty << 0 << " " << empty << 1;
+
+    // Dots and slashes as Polish dates are written; in the year refused.
+    QTest::addRow("dotted date") << empty << 0 << "31.12.2007"
+                                 << "31-12-2007" << 0;
+    QTest::addRow("short dotted date") << empty << 0 << "1.1.2007"
+                                       << "1 -1 -2007" << 0;
+    QTest::addRow("slashed date") << empty << 0 << "1/2/2007"
+                                  << "1 -2 -2007" << 0;
+    QTest::addRow("dot in the year refused") << empty << 6 << "." << empty << 1;
+    QTest::addRow("slash in the year refused") << empty << 6 << "/" << empty << 1;
+    QTest::addRow("comma refused") << empty << 0 << "1," << "1 -  -    " << 1;
+
+    // Reached by Tab or Shift+Tab the whole date is selected: what is typed
+    // starts the date over and never mixes with the old digits.
+    const QString start = QStringLiteral("01-01-1995");
+    const QString today = QStringLiteral("16-12-2026");
+    QTest::addRow("short date after Tab") << start << kByTab << "1-1-2007"
+                                          << "1 -1 -2007" << 0;
+    QTest::addRow("short date after Shift+Tab") << today << kByBacktab << "1-2-2007"
+                                                << "1 -2 -2007" << 0;
+    QTest::addRow("full date after Tab") << today << kByTab << "05032007"
+                                         << "05-03-2007" << 0;
+    QTest::addRow("dotted date after Tab") << start << kByTab << "1.1.2007"
+                                           << "1 -1 -2007" << 0;
+    QTest::addRow("separator first after Tab") << start << kByTab << "-5-2007"
+                                               << "  -5 -2007" << 0;
+    QTest::addRow("letter after Tab keeps the date") << start << kByTab << "a" << start << 1;
 }
 
 void MaskEditTest::dateFieldTyping() {
@@ -91,9 +125,17 @@ void MaskEditTest::dateFieldTyping() {
     QFETCH(QString, text);
     QFETCH(int, beeps);
     TMaskEdit* field = field_;
-    field->setFocus();
-    field->SetText(start);
-    field->setCursorPosition(cursor);
+    if (cursor == kByTab || cursor == kByBacktab) {
+        field->SetText(start);
+        other_->setFocus();
+        QTest::keyClick(other_, cursor == kByTab ? Qt::Key_Tab : Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->selectedText().size(), 10);
+    } else {
+        field->setFocus();
+        field->SetText(start);
+        field->setCursorPosition(cursor);
+    }
     QSignalSpy beeped(field, &TMaskEdit::beeped);
     QTest::keyClicks(field, keys);
     QCOMPARE(field->Text(), text);
@@ -115,6 +157,16 @@ void MaskEditTest::dateFieldEscapeRestoresTheTextItHadOnFocus() {
     QTest::keyClick(field, Qt::Key_Escape);
     QCOMPARE(field->Text(), QStringLiteral("05-03-2007"));
     QVERIFY(host_->isVisible());
+}
+
+void MaskEditTest::dateFieldClickedPlacesTheCursorAndSelectsNothing() {
+    TMaskEdit* field = field_;
+    field->SetText(QStringLiteral("01-01-1995"));
+    other_->setFocus();
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    QCOMPARE(QApplication::focusWidget(), field);
+    QVERIFY(!field->hasSelectedText());
+    QVERIFY(field->cursorPosition() > 0);
 }
 
 int main(int argc, char** argv) {
