@@ -56,6 +56,11 @@ TFilenameEdit::TFilenameEdit(QWidget* parent) : QLineEdit(parent) {
     InitResources();
     QAction* browse = addAction(QIcon(QStringLiteral(":/open_folder.xpm")), TrailingPosition);
     browse->setObjectName(QStringLiteral("browse"));
+    // The button takes no focus; the name and the key are what a screen
+    // reader and a keyboard user have of it.
+    browse->setText(QStringLiteral("Przeglądaj…"));
+    browse->setToolTip(QStringLiteral("Przeglądaj… (Alt+↓)"));
+    setAccessibleDescription(QStringLiteral("Alt+↓: przeglądaj pliki"));
     connect(browse, &QAction::triggered, this, [this] { Guarded([this] { Browse(); }); });
 }
 

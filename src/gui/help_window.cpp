@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
 
 namespace korvan::gui {
 
@@ -47,9 +50,9 @@ void TForm2::LoadPicture() {
     if (!resource.open(QIODevice::ReadOnly)) {
         throw EJpegError("The help picture is missing");
     }
-    const QImage picture = DecodeJpeg(resource.readAll());
-    ui_->img_1->setPixmap(QPixmap::fromImage(picture));
-    ui_->img_1->resize(picture.size());
+    picture_ = DecodeJpeg(resource.readAll());
+    ui_->img_1->setPixmap(QPixmap::fromImage(picture_));
+    ui_->img_1->resize(picture_.size());
 }
 
 int TForm2::ShowModal() {
@@ -57,13 +60,57 @@ int TForm2::ShowModal() {
     return exec();
 }
 
-// Centred once, when its frame is known; afterwards it keeps its place.
+// Fitted and centred once; afterwards it keeps its place and size.
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!placed_) {
         placed_ = true;
+        FitToScreen();
         CentreOnScreen(*this);
     }
+}
+
+// On a small screen at a high scale (1366 x 768 at 200 % leaves 683 x 384)
+// the designed window would put its OK button below the screen's edge. Only
+// the picture can give: it is scaled down until the whole window, frame
+// included, fits, and the button moves up with the picture's bottom.
+void TForm2::FitToScreen() {
+    const QSize available = screen()->availableGeometry().size();
+    const QSize frame = FrameSize();
+    const QSize excess(std::max(0, frame.width() - available.width()),
+                       std::max(0, frame.height() - available.height()));
+    if (excess.isNull() || picture_.isNull()) {
+        return;
+    }
+    const QSize designed = picture_.size();
+    const QSize room = designed - excess;
+    if (room.width() <= 0 || room.height() <= 0) {
+        return;
+    }
+    const QSize fitted = designed.scaled(room, Qt::KeepAspectRatio);
+    const qreal ratio = devicePixelRatio();
+    QPixmap shown = QPixmap::fromImage(
+        picture_.scaled(fitted * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    shown.setDevicePixelRatio(ratio);
+    ui_->img_1->setPixmap(shown);
+    ui_->img_1->resize(fitted);
+    // The window loses only what the screen lacks, so the text above keeps
+    // its width; the button stays at the picture's bottom right.
+    const int shorter = designed.height() - fitted.height();
+    ui_->btn_1->move(ui_->btn_1->pos() - QPoint(excess.width(), shorter));
+    resize(size() - QSize(excess.width(), shorter));
+}
+
+// Before a window manager has framed the window its frame is not known yet:
+// room for a caption bar and borders is assumed then.
+QSize TForm2::FrameSize() const {
+    const QWindow* handle = windowHandle();
+    if (handle != nullptr && !handle->frameMargins().isNull()) {
+        return frameGeometry().size();
+    }
+    constexpr int kAssumedBorder = 4;
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return size() + QSize(2 * kAssumedBorder, caption + 2 * kAssumedBorder);
 }
 
 // The close box, the system menu and Alt+F4 end up here.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 
 #include <memory>
 
@@ -33,8 +34,11 @@ protected:
 
 private:
     void LoadPicture();
+    void FitToScreen();
+    QSize FrameSize() const;
 
     std::unique_ptr<Ui::TForm2> ui_;
+    QImage picture_;
     bool placed_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "modal_helper.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -29,6 +30,8 @@ private slots:
     void enterClosesItAndEscapeDoesNot();
     void itReopensWhereItWasClosed();
     void theLabelHoldsExactlyFourUnwrappedLines();
+    void itFitsTheScreenWithItsOkButton();
+    void screenReadersHearThePictureAndTheText();
     void thePictureIsDecodedAtFullSize();
     void aDamagedJpegIsAnErrorNotACrash_data();
     void aDamagedJpegIsAnErrorNotACrash();
@@ -161,6 +164,57 @@ void HelpWindowTest::theLabelHoldsExactlyFourUnwrappedLines() {
         QVERIFY(metrics.horizontalAdvance(line) <= label->width());
     }
     QVERIFY(label->geometry().right() < form2_->width());
+}
+
+// Run as it is, the designed window fits and keeps its designed geometry; run
+// on a 1366 x 768 screen at 200 % (a test of its own), the picture gives way.
+void HelpWindowTest::itFitsTheScreenWithItsOkButton() {
+    QRect frame;
+    QRect available;
+    QRect picture;
+    QRect button;
+    QWidget* focus = nullptr;
+    korvan::test::CloseNextModal([&](QWidget* modal) {
+        QTRY_VERIFY(QApplication::activeWindow() == modal);
+        focus = QApplication::focusWidget();
+        frame = modal->frameGeometry();
+        available = modal->screen()->availableGeometry();
+        picture = modal->findChild<QLabel*>(QStringLiteral("img_1"))->geometry();
+        button = modal->findChild<QPushButton*>(QStringLiteral("btn_1"))->geometry();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QCOMPARE(form2_->ShowModal(), TForm2::kResultOk);
+    QCOMPARE(focus, form2_->findChild<QWidget*>(QStringLiteral("btn_1")));
+    const QSize designedFrame = QSize(597, 392) + (frame.size() - form2_->size());
+    if (designedFrame.height() <= available.height() && designedFrame.width() <= available.width()) {
+        QCOMPARE(picture, QRect(8, 80, 527, 268));
+        QCOMPARE(button, QRect(456, 352, 75, 25));
+        return;
+    }
+    QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("frame %1x%2 at %3,%4")
+                                                       .arg(frame.width())
+                                                       .arg(frame.height())
+                                                       .arg(frame.x())
+                                                       .arg(frame.y())));
+    QVERIFY(picture.width() < 527);
+    QVERIFY(std::abs(picture.width() * 268 - picture.height() * 527) <= 527);
+    QCOMPARE(button.top(), picture.bottom() + 1 + (352 - 348));
+    QVERIFY(QRect(QPoint(), form2_->size()).contains(button));
+}
+
+void HelpWindowTest::screenReadersHearThePictureAndTheText() {
+    const auto nameOf = [this](const char* control, QAccessible::Text text) {
+        QWidget* widget = form2_->findChild<QWidget*>(QLatin1String(control));
+        return QAccessible::queryAccessibleInterface(widget)->text(text);
+    };
+    QCOMPARE(nameOf("img_1", QAccessible::Name),
+             QStringLiteral("Ekran programu KORVAN: Faktury VAT : Konfiguracja"));
+    const QString description = nameOf("img_1", QAccessible::Description);
+    QVERIFY2(description.contains(QStringLiteral("„Nazwa zbioru danych”")) &&
+                 description.contains(QStringLiteral("FAKT2007.REK")),
+             qPrintable(description));
+    QVERIFY(nameOf("lbl_1", QAccessible::Name).startsWith(QStringLiteral("Abo określić")));
+    QCOMPARE(nameOf("btn_1", QAccessible::Name), QStringLiteral("OK"));
 }
 
 void HelpWindowTest::thePictureIsDecodedAtFullSize() {

@@ -7,6 +7,7 @@
 #include "modal_helper.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #ifndef Q_OS_WIN
@@ -49,6 +51,8 @@ private slots:
     void controlsStandWhereTheDesignPutsThem_data();
     void controlsStandWhereTheDesignPutsThem();
     void tabOrderFollowsTheDesign();
+    void screenReadersHearWhatEachControlIs_data();
+    void screenReadersHearWhatEachControlIs();
     void enterRunsTheExportFromFieldsAndTheCheckBox_data();
     void enterRunsTheExportFromFieldsAndTheCheckBox();
     void enterInTheTextBoxDoesNothing();
@@ -204,6 +208,47 @@ void MainWindowTest::tabOrderFollowsTheDesign() {
         seen << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(seen, expected);
+}
+
+// A control path is an object name, or "ed_1/browse" for a field's browse button.
+void MainWindowTest::screenReadersHearWhatEachControlIs_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    const QString browse = QStringLiteral("Alt+↓: przeglądaj pliki");
+    const QString date = QStringLiteral("DD-MM-RRRR");
+    QTest::addRow("mmo_1") << "mmo_1" << "Opis programu" << "";
+    QTest::addRow("ed_1") << "ed_1" << "1) plik faktur KORVAN:" << browse;
+    QTest::addRow("ed_1 browse") << "ed_1/browse" << "Przeglądaj…"
+                                 << "Przeglądaj… (Alt+↓)";
+    QTest::addRow("btn_1") << "btn_1" << "pomoc" << "";
+    QTest::addRow("ed_2") << "ed_2" << "3) zbiór wynikowy (plik CSV):" << browse;
+    QTest::addRow("ed_2 browse") << "ed_2/browse" << "Przeglądaj…"
+                                 << "Przeglądaj… (Alt+↓)";
+    QTest::addRow("ed_3") << "ed_3" << "2) zakres dat dokumentów do eksportu: od" << date;
+    QTest::addRow("ed_4") << "ed_4" << "2) zakres dat dokumentów do eksportu: do" << date;
+    QTest::addRow("btn_2") << "btn_2" << "EKSPORTUJ!" << "";
+    QTest::addRow("chk_1") << "chk_1"
+                           << "4) sortuj kontrahentów alfabetycznie (niezaznaczenie "
+                              "pozostawia klientów w szyku chronologicznym)"
+                           << "";
+}
+
+void MainWindowTest::screenReadersHearWhatEachControlIs() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    const QStringList path = control.split(u'/');
+    QWidget* widget = Child<QWidget>(path.constFirst().toLatin1().constData());
+    if (path.size() > 1) {
+        const auto buttons = widget->findChildren<QToolButton*>();
+        QCOMPARE(buttons.size(), 1);
+        widget = buttons.constFirst();
+    }
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
 }
 
 void MainWindowTest::enterRunsTheExportFromFieldsAndTheCheckBox_data() {
