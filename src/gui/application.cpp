@@ -3,6 +3,7 @@
 #include <QWindow>
 
 #include "error_report.h"
+#include "focus_frame_style.h"
 #include "platform/write_signals.h"
 
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QTranslator>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
@@ -143,6 +145,26 @@ void KeepCaptionWhole(QMessageBox& box) {
     }
 }
 
+// Openbox offers a minimise button on every dialog, whatever the hints say,
+// and minimising a modal box there minimises its owner with it and leaves an
+// empty screen. A box that is minimised comes back at once, and its owner
+// with it.
+class KeepUnminimised final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowStateChange && box != nullptr && box->isMinimized()) {
+            QTimer::singleShot(0, box, [box] {
+                box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+                box->activateWindow();
+            });
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon) {
@@ -154,6 +176,8 @@ void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Ic
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     KeepCaptionWhole(box);
+    KeepUnminimised keepUnminimised;
+    box.installEventFilter(&keepUnminimised);
     box.exec();
     if (active) {
         active->activateWindow();
@@ -190,6 +214,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ApplicationTitle());
     setWindowIcon(ProgramIcon());
     UsePolishForQtTexts(*this);
+    TFocusFrameStyle::InstallWhereNeeded();
     os::ReportFailedWritesAsErrors();
 }
 

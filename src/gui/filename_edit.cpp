@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "field_file_name.h"
+#include "glyphs.h"
 #include "local_date_delegate.h"
 
 #include <QAction>
@@ -53,8 +54,7 @@ qsizetype FolderPartLength(const QString& name) {
 
 TFilenameEdit::TFilenameEdit(QWidget* parent) : QLineEdit(parent) {
     setAcceptDrops(false);
-    InitResources();
-    QAction* browse = addAction(QIcon(QStringLiteral(":/open_folder.xpm")), TrailingPosition);
+    QAction* browse = addAction(OpenFolderGlyph(), TrailingPosition);
     browse->setObjectName(QStringLiteral("browse"));
     // The button takes no focus; the name and the key are what a screen
     // reader and a keyboard user have of it.

@@ -1,6 +1,7 @@
 #include "help_window.h"
 
 #include "application.h"
+#include "glyphs.h"
 #include "jpeg_picture.h"
 #include "ui_help_window.h"
 
@@ -28,6 +29,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     InitResources();
     ui_->setupUi(this);
     setWindowIcon(ProgramIcon());
+    ui_->btn_1->setIcon(CheckGlyph());
     setWindowModality(Qt::ApplicationModal);
     // An ordinary window that can be resized, minimised and maximised. Of the
     // dialog kind all the same, since only then does the window system learn

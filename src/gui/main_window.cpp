@@ -3,6 +3,7 @@
 #include "application.h"
 #include "date_text.h"
 #include "export_run.h"
+#include "glyphs.h"
 #include "help_window.h"
 #include "ui_main_window.h"
 
@@ -39,6 +40,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     ui_->setupUi(this);
     setWindowIcon(ProgramIcon());
     ApplyDesignFonts();
+    ui_->btn_2->setIcon(CheckGlyph());
     ui_->ed_2->setText(DefaultOutputFile());
     ui_->ed_3->SetText(QStringLiteral("01-01-1995"));
     ui_->ed_4->SetText(QStringLiteral("  -  -    "));

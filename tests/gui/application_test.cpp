@@ -36,6 +36,7 @@ private slots:
     void titleRule();
     void qtOwnTextsArePolish();
     void aBoxIsAsWideAsItsCaptionAndHasACloseBoxOnly();
+    void aMinimisedBoxComesBack();
     void programFileIconIsTheWindowIcon();
 
 private:
@@ -147,6 +148,24 @@ void ApplicationTest::aBoxIsAsWideAsItsCaptionAndHasACloseBoxOnly() {
     QVERIFY(!box.flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!box.flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(box.flags.testFlag(Qt::WindowCloseButtonHint));
+}
+
+// A window manager may minimise a box anyway (openbox offers it on every
+// dialog, and takes the owner with it): it comes back at once, active.
+void ApplicationTest::aMinimisedBoxComesBack() {
+    bool restored = false;
+    bool active = false;
+    korvan::test::CloseNextModal([&](QWidget* box) {
+        box->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!box->isMinimized());
+        restored = box->isVisible() && !box->isMinimized();
+        QTRY_VERIFY(QApplication::activeWindow() == box);
+        active = true;
+    });
+    korvan::gui::ShowMessageBox(QStringLiteral("Koniec eksportu!"), QStringLiteral("Informacja"),
+                                QMessageBox::Information);
+    QVERIFY(restored);
+    QVERIFY(active);
 }
 
 // The Windows program file carries the icon as an ICO made from the XPM the

@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -51,6 +52,10 @@ private slots:
     void controlsStandWhereTheDesignPutsThem_data();
     void controlsStandWhereTheDesignPutsThem();
     void tabOrderFollowsTheDesign();
+    void glyphsAreSharpAtEveryScale_data();
+    void glyphsAreSharpAtEveryScale();
+    void aFocusedButtonShowsItsFocus_data();
+    void aFocusedButtonShowsItsFocus();
     void screenReadersHearWhatEachControlIs_data();
     void screenReadersHearWhatEachControlIs();
     void enterRunsTheExportFromFieldsAndTheCheckBox_data();
@@ -208,6 +213,76 @@ void MainWindowTest::tabOrderFollowsTheDesign() {
         seen << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(seen, expected);
+}
+
+void MainWindowTest::glyphsAreSharpAtEveryScale_data() {
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<qreal>("scale");
+    for (const char* glyph : {"browse", "btn_2"}) {
+        for (const qreal scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+            QTest::addRow("%s at %d %%", glyph, qRound(scale * 100)) << glyph << scale;
+        }
+    }
+}
+
+// Drawn for the scale, not the 16-pixel picture enlarged: as many pixels as
+// the scale asks for, and at whole scales not made of uniform blocks.
+void MainWindowTest::glyphsAreSharpAtEveryScale() {
+    QFETCH(QString, glyph);
+    QFETCH(qreal, scale);
+    const QIcon icon = glyph == QStringLiteral("browse")
+                           ? Child<QAction>("browse")->icon()
+                           : Child<QPushButton>("btn_2")->icon();
+    const QImage image = icon.pixmap(QSize(16, 16), scale).toImage();
+    const int pixels = qRound(16 * scale);
+    QCOMPARE(image.size(), QSize(pixels, pixels));
+    const int block = qRound(scale);
+    if (block < 2 || block != scale) {
+        return;
+    }
+    int mixedBlocks = 0;
+    for (int y = 0; y < pixels; y += block) {
+        for (int x = 0; x < pixels; x += block) {
+            for (int i = 1; i < block * block; ++i) {
+                if (image.pixel(x + i % block, y + i / block) != image.pixel(x, y)) {
+                    ++mixedBlocks;
+                    break;
+                }
+            }
+        }
+    }
+    QVERIFY2(mixedBlocks > 10, qPrintable(QStringLiteral("%1 mixed blocks").arg(mixedBlocks)));
+}
+
+// Reached by Tab, a button draws a focus frame; the default button too, which
+// is drawn as the default whether it has the focus or not.
+void MainWindowTest::aFocusedButtonShowsItsFocus_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("button");
+    QTest::addRow("btn_1") << "ed_1" << "btn_1";
+    QTest::addRow("btn_2 (default)") << "ed_4" << "btn_2";
+}
+
+void MainWindowTest::aFocusedButtonShowsItsFocus() {
+    QFETCH(QString, before);
+    QFETCH(QString, button);
+    auto* field = Child<QWidget>(before.toLatin1().constData());
+    auto* pushButton = Child<QPushButton>(button.toLatin1().constData());
+    field->setFocus(Qt::OtherFocusReason);
+    const QImage unfocused = pushButton->grab().toImage();
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), pushButton);
+    const QImage focused = pushButton->grab().toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+    int differing = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            differing += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+        }
+    }
+    // A frame round the caption, not a pixel or two.
+    QVERIFY2(differing >= 2 * (pushButton->width() + pushButton->height()) / 2,
+             qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
 }
 
 // A control path is an object name, or "ed_1/browse" for a field's browse button.
