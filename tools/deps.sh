@@ -10,8 +10,10 @@ set -euo pipefail
 # qt6-translations-l10n: Qt's own texts (file dialog, context menus) in Polish.
 # xvfb, openbox, xdotool, x11-utils: the windows under a real X server and
 # window manager (tests/gui/window_manager_test.sh).
+# at-spi2-core, python3-pyatspi, dbus-x11: the windows as a screen reader walks
+# them (tests/gui/accessibility_test.sh).
 packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation
-    xvfb openbox xdotool x11-utils)
+    xvfb openbox xdotool x11-utils at-spi2-core python3-pyatspi dbus-x11)
 if [ "${1:-}" = "--windows" ]; then
     # Qt for Windows is built by tools/windows_qt.sh (--windows-qt).
     # nsis: the installer. The windows under Wine: Xvfb, openbox, xdotool, xclip

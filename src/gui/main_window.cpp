@@ -7,6 +7,7 @@
 #include "help_window.h"
 #include "ui_main_window.h"
 
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -33,9 +34,22 @@ std::string DateFieldBytes(const TMaskEdit& field) {
     return field.Text().toLatin1().toStdString();
 }
 
+// A plain top-level widget is a nameless "filler" to a screen reader, which
+// then announces no window when the program starts; as a frame it is
+// announced by its caption.
+QAccessibleInterface* AccessibleAsWindow(const QString& className, QObject* object) {
+    if (className == QLatin1String(TForm1::staticMetaObject.className()) &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+    static const bool accessibleAsWindow = (QAccessible::installFactory(AccessibleAsWindow), true);
+    (void)accessibleAsWindow;
     InitResources();
     ui_->setupUi(this);
     setWindowIcon(ProgramIcon());

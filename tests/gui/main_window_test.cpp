@@ -292,6 +292,7 @@ void MainWindowTest::screenReadersHearWhatEachControlIs_data() {
     QTest::addColumn<QString>("description");
     const QString browse = QStringLiteral("Alt+↓: przeglądaj pliki");
     const QString date = QStringLiteral("DD-MM-RRRR");
+    QTest::addRow("the window") << "" << "KORVAN Faktury to CSV exporter" << "";
     QTest::addRow("mmo_1") << "mmo_1" << "Opis programu" << "";
     QTest::addRow("ed_1") << "ed_1" << "1) plik faktur KORVAN:" << browse;
     QTest::addRow("ed_1 browse") << "ed_1/browse" << "Przeglądaj…"
@@ -314,7 +315,8 @@ void MainWindowTest::screenReadersHearWhatEachControlIs() {
     QFETCH(QString, name);
     QFETCH(QString, description);
     const QStringList path = control.split(u'/');
-    QWidget* widget = Child<QWidget>(path.constFirst().toLatin1().constData());
+    QWidget* widget = control.isEmpty() ? form_.get()
+                                        : Child<QWidget>(path.constFirst().toLatin1().constData());
     if (path.size() > 1) {
         const auto buttons = widget->findChildren<QToolButton*>();
         QCOMPARE(buttons.size(), 1);
@@ -322,6 +324,9 @@ void MainWindowTest::screenReadersHearWhatEachControlIs() {
     }
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr);
+    if (control.isEmpty()) {
+        QCOMPARE(accessible->role(), QAccessible::Window);
+    }
     QCOMPARE(accessible->text(QAccessible::Name), name);
     QCOMPARE(accessible->text(QAccessible::Description), description);
 }

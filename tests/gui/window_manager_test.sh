@@ -1,8 +1,8 @@
 #!/bin/bash
 # The windows under a real X server and window manager (Xvfb and openbox), as
 # a desktop shows them: the main window and the help window each centred with
-# their whole frame, caption bar included, and the help window a transient of
-# the main window.
+# their whole frame, caption bar included, the help window a transient of the
+# main window, and a minimised message box back at once.
 #   window_manager_test.sh KORVAN2CSV
 # Exits 77 (skipped) where Xvfb, openbox, xdotool or xprop is missing.
 set -euo pipefail
@@ -73,3 +73,30 @@ if [ "$((transient))" -ne "$((main))" ]; then
     exit 1
 fi
 echo "centred under openbox"
+
+# Openbox offers a minimise button on every message box and would minimise the
+# main window with it, leaving an empty screen: the box comes back at once,
+# the main window with it, the box above.
+wm_state() { xprop -id "$1" WM_STATE | awk '/window state/ {print $3}'; }
+xdotool windowactivate --sync "$help"
+xdotool key --delay 100 Return
+sleep 0.5
+xdotool windowactivate --sync "$main"
+xdotool key --delay 100 Tab Return # from the help button to ed_2; Enter exports
+box=$(window_named "Katastrofalny")
+xdotool windowminimize "$box"
+sleep 1.5
+for window in "$main" "$box"; do
+    state=$(wm_state "$window")
+    if [ "$state" != "Normal" ]; then
+        echo "window $window is $state after the box was minimised" >&2
+        exit 1
+    fi
+done
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+top=$(echo "$stacking" | awk '{print $NF}')
+if [ "$((top))" -ne "$((box))" ]; then
+    echo "the box is not the topmost window ($stacking)" >&2
+    exit 1
+fi
+echo "a minimised box comes back above the main window"

@@ -1,0 +1,38 @@
+#!/bin/bash
+# The windows as a screen reader meets them: the program under Xvfb, openbox
+# and the accessibility bus, walked through AT-SPI (accessibility_walk.py),
+# typed at with real keys.
+#   accessibility_test.sh KORVAN2CSV
+# Exits 77 (skipped) where Xvfb, openbox, xdotool, dbus-launch or pyatspi is missing.
+set -euo pipefail
+program=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+for tool in Xvfb openbox xdotool dbus-launch; do
+    command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+done
+# Debian's pyatspi is for Debian's Python, whatever python3 comes first in PATH.
+python=/usr/bin/python3
+"$python" -c 'import pyatspi' 2>/dev/null || { echo "skipped: no pyatspi"; exit 77; }
+
+work=$(mktemp -d)
+display=:$((80 + RANDOM % 9))
+Xvfb "$display" -screen 0 1024x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wm=
+app=
+bus=
+trap 'kill $app $wm $bus $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
+eval "$(dbus-launch --sh-syntax)"
+bus=$DBUS_SESSION_BUS_PID
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+# A Polish desktop; Qt speaks to the accessibility bus without waiting for a
+# screen reader to ask.
+(cd "$work" && LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8 QT_QPA_PLATFORM=xcb \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$work" exec "$program") >/dev/null 2>&1 &
+app=$!
+"$python" "$here/accessibility_walk.py"

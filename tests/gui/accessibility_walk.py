@@ -1,0 +1,160 @@
+"""Walks the program's accessibility tree through AT-SPI and types at it.
+
+Run by accessibility_test.sh with the program started on DISPLAY.
+"""
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+DATE_FORM = "DD-MM-RRRR"
+BROWSE = "Alt+↓: przeglądaj pliki"
+
+# What a screen reader must be able to tell apart: (role, name, description).
+EXPECTED_MAIN = [
+    ("text", "Opis programu", None),
+    ("text", "1) plik faktur KORVAN:", BROWSE),
+    ("text", "3) zbiór wynikowy (plik CSV):", BROWSE),
+    ("text", "2) zakres dat dokumentów do eksportu: od", DATE_FORM),
+    ("text", "2) zakres dat dokumentów do eksportu: do", DATE_FORM),
+    ("push button", "Przeglądaj…", "Przeglądaj… (Alt+↓)"),
+    ("push button", "pomoc", None),
+    ("push button", "EKSPORTUJ!", None),
+    ("check box", "4) sortuj kontrahentów alfabetycznie (niezaznaczenie pozostawia "
+                  "klientów w szyku chronologicznym)", None),
+]
+# Controls a user can reach or act on; none may be nameless.
+NAMED_ROLES = {"text", "push button", "check box", "image"}
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok: " if condition else "FAILED: ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def wait_for(find, what, seconds=10):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    print("FAILED: no " + what, flush=True)
+    sys.exit(1)
+
+
+def program():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        application = desktop.getChildAtIndex(index)
+        if application is not None and application.name == "korvan2csv":
+            return application
+    return None
+
+
+def nodes(root):
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        if node is None:
+            continue
+        yield node
+        stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
+
+
+def window_named(part):
+    def find():
+        for node in nodes(program()):
+            if node.getRoleName() in ("frame", "dialog", "alert", "window") and part in node.name:
+                return node
+        return None
+    return find
+
+
+def focused():
+    for node in nodes(program()):
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            return node
+    return None
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "120", *names], check=True)
+    time.sleep(0.5)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "120", text], check=True)
+    time.sleep(0.5)
+
+
+def activate(title):
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                            check=True, capture_output=True, text=True).stdout.split()[0]
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
+    time.sleep(0.5)
+
+
+def check_named(window, expected):
+    seen = [(n.getRoleName(), n.name, n.description) for n in nodes(window)]
+    for role, name, description in expected:
+        matches = [s for s in seen if s[0] == role and s[1] == name]
+        check(bool(matches), f"{role} named {name!r}")
+        if matches and description is not None:
+            check(all(s[2] == description for s in matches),
+                  f"{name!r} described as {description!r} (is {matches[0][2]!r})")
+    for role, name, _ in seen:
+        if role in NAMED_ROLES:
+            check(bool(name), f"a {role} has a name")
+
+
+main = wait_for(window_named("KORVAN Faktury to CSV exporter"), "main window on the bus", 20)
+check_named(main, EXPECTED_MAIN)
+
+# Tab from the text box to "od" selects the whole date: a short date typed
+# there starts it over, and the export judges what was typed.
+activate("KORVAN Faktury")
+keys("Tab", "Tab", "Tab", "Tab")
+field = focused()
+check(field is not None and field.name == "2) zakres dat dokumentów do eksportu: od",
+      "Tab four times reaches the start date (focus on %r)" % (field and field.name))
+type_text("1-1-2007")
+# Qt leaves the empty digit positions out of the text it gives (the field
+# shows 1_-1_-2007); mixed with the old date it would read 11-11-2007.
+typed = text_of(field).replace(" ", "").replace("_", "")
+check(typed == "1-1-2007", f"the start date holds 1-1-2007 and nothing else (holds {typed!r})")
+keys("Return")
+alert = wait_for(window_named("Katastrofalny"), "message box")
+check(alert.getRoleName() == "alert", f"the message box is an alert (is {alert.getRoleName()})")
+texts = [n.name for n in nodes(alert)] + [text_of(n) for n in nodes(alert)
+                                          if "Text" in pyatspi.listInterfaces(n)]
+check(any("Niewłaściwy zakres dat!" in t for t in texts), "the alert says Niewłaściwy zakres dat!")
+keys("Return")
+time.sleep(0.5)
+refocused = focused()
+check(refocused is not None and refocused.name.endswith(": od"),
+      "the focus is back in the start date")
+
+# The help window: its picture described, its OK button focused.
+keys("shift+Tab", "shift+Tab", "space")
+help_window = wait_for(window_named("POmoc w odnalezieniu"), "help window")
+picture = [n for n in nodes(help_window) if n.name.startswith("Ekran programu KORVAN")]
+check(len(picture) == 1 and "FAKT2007.REK" in picture[0].description,
+      "the help picture is named and described")
+ok = focused()
+check(ok is not None and ok.name == "OK", "the help window's OK button has the focus")
+keys("Return")
+
+if failures:
+    print(f"{len(failures)} failed", flush=True)
+    sys.exit(1)
+print("the accessibility tree is whole", flush=True)
