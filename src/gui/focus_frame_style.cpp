@@ -16,8 +16,8 @@ void TFocusFrameStyle::InstallWhereNeeded() {
 void TFocusFrameStyle::drawControl(ControlElement element, const QStyleOption* option,
                                    QPainter* painter, const QWidget* widget) const {
     QProxyStyle::drawControl(element, option, painter, widget);
-    const bool focusShown = option->state.testFlag(State_HasFocus) &&
-                            option->state.testFlag(State_KeyboardFocusChange);
+    const bool focusShown =
+        option->state.testFlag(State_HasFocus) && option->state.testFlag(State_KeyboardFocusChange);
     if (element != CE_PushButton || !focusShown) {
         return;
     }

@@ -51,8 +51,14 @@ QPen Outline(qreal scale) {
 // The designed picture's shapes, in its pixel grid (pixel centres at .5).
 void PaintOpenFolder(QPainter& painter, qreal scale) {
     painter.setPen(Outline(scale));
-    const QPolygonF back({{0.5, 3.5}, {1.5, 2.5}, {4.5, 2.5}, {5.5, 4.5}, {11.5, 4.5},
-                          {11.5, 6.5}, {4.5, 6.5}, {0.5, 12.5}});
+    const QPolygonF back({{0.5, 3.5},
+                          {1.5, 2.5},
+                          {4.5, 2.5},
+                          {5.5, 4.5},
+                          {11.5, 4.5},
+                          {11.5, 6.5},
+                          {4.5, 6.5},
+                          {0.5, 12.5}});
     QLinearGradient backShade(0, 2, 0, 12);
     backShade.setColorAt(0, QColor(0xFF, 0xFF, 0x00));
     backShade.setColorAt(1, QColor(0xC0, 0xC0, 0x00));

@@ -186,7 +186,8 @@ void HelpWindowTest::itFitsTheScreenWithItsOkButton() {
     QCOMPARE(form2_->ShowModal(), TForm2::kResultOk);
     QCOMPARE(focus, form2_->findChild<QWidget*>(QStringLiteral("btn_1")));
     const QSize designedFrame = QSize(597, 392) + (frame.size() - form2_->size());
-    if (designedFrame.height() <= available.height() && designedFrame.width() <= available.width()) {
+    if (designedFrame.height() <= available.height() &&
+        designedFrame.width() <= available.width()) {
         QCOMPARE(picture, QRect(8, 80, 527, 268));
         QCOMPARE(button, QRect(456, 352, 75, 25));
         return;

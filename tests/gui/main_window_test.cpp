@@ -230,9 +230,8 @@ void MainWindowTest::glyphsAreSharpAtEveryScale_data() {
 void MainWindowTest::glyphsAreSharpAtEveryScale() {
     QFETCH(QString, glyph);
     QFETCH(qreal, scale);
-    const QIcon icon = glyph == QStringLiteral("browse")
-                           ? Child<QAction>("browse")->icon()
-                           : Child<QPushButton>("btn_2")->icon();
+    const QIcon icon = glyph == QStringLiteral("browse") ? Child<QAction>("browse")->icon()
+                                                         : Child<QPushButton>("btn_2")->icon();
     const QImage image = icon.pixmap(QSize(16, 16), scale).toImage();
     const int pixels = qRound(16 * scale);
     QCOMPARE(image.size(), QSize(pixels, pixels));
@@ -259,8 +258,10 @@ void MainWindowTest::glyphsAreSharpAtEveryScale() {
 void MainWindowTest::aFocusedButtonShowsItsFocus_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("button");
-    QTest::addRow("btn_1") << "ed_1" << "btn_1";
-    QTest::addRow("btn_2 (default)") << "ed_4" << "btn_2";
+    QTest::addRow("btn_1") << "ed_1"
+                           << "btn_1";
+    QTest::addRow("btn_2 (default)") << "ed_4"
+                                     << "btn_2";
 }
 
 void MainWindowTest::aFocusedButtonShowsItsFocus() {
@@ -292,18 +293,32 @@ void MainWindowTest::screenReadersHearWhatEachControlIs_data() {
     QTest::addColumn<QString>("description");
     const QString browse = QStringLiteral("Alt+↓: przeglądaj pliki");
     const QString date = QStringLiteral("DD-MM-RRRR");
-    QTest::addRow("the window") << "" << "KORVAN Faktury to CSV exporter" << "";
-    QTest::addRow("mmo_1") << "mmo_1" << "Opis programu" << "";
-    QTest::addRow("ed_1") << "ed_1" << "1) plik faktur KORVAN:" << browse;
-    QTest::addRow("ed_1 browse") << "ed_1/browse" << "Przeglądaj…"
+    QTest::addRow("the window") << ""
+                                << "KORVAN Faktury to CSV exporter"
+                                << "";
+    QTest::addRow("mmo_1") << "mmo_1"
+                           << "Opis programu"
+                           << "";
+    QTest::addRow("ed_1") << "ed_1"
+                          << "1) plik faktur KORVAN:" << browse;
+    QTest::addRow("ed_1 browse") << "ed_1/browse"
+                                 << "Przeglądaj…"
                                  << "Przeglądaj… (Alt+↓)";
-    QTest::addRow("btn_1") << "btn_1" << "pomoc" << "";
-    QTest::addRow("ed_2") << "ed_2" << "3) zbiór wynikowy (plik CSV):" << browse;
-    QTest::addRow("ed_2 browse") << "ed_2/browse" << "Przeglądaj…"
+    QTest::addRow("btn_1") << "btn_1"
+                           << "pomoc"
+                           << "";
+    QTest::addRow("ed_2") << "ed_2"
+                          << "3) zbiór wynikowy (plik CSV):" << browse;
+    QTest::addRow("ed_2 browse") << "ed_2/browse"
+                                 << "Przeglądaj…"
                                  << "Przeglądaj… (Alt+↓)";
-    QTest::addRow("ed_3") << "ed_3" << "2) zakres dat dokumentów do eksportu: od" << date;
-    QTest::addRow("ed_4") << "ed_4" << "2) zakres dat dokumentów do eksportu: do" << date;
-    QTest::addRow("btn_2") << "btn_2" << "EKSPORTUJ!" << "";
+    QTest::addRow("ed_3") << "ed_3"
+                          << "2) zakres dat dokumentów do eksportu: od" << date;
+    QTest::addRow("ed_4") << "ed_4"
+                          << "2) zakres dat dokumentów do eksportu: do" << date;
+    QTest::addRow("btn_2") << "btn_2"
+                           << "EKSPORTUJ!"
+                           << "";
     QTest::addRow("chk_1") << "chk_1"
                            << "4) sortuj kontrahentów alfabetycznie (niezaznaczenie "
                               "pozostawia klientów w szyku chronologicznym)"
@@ -315,8 +330,8 @@ void MainWindowTest::screenReadersHearWhatEachControlIs() {
     QFETCH(QString, name);
     QFETCH(QString, description);
     const QStringList path = control.split(u'/');
-    QWidget* widget = control.isEmpty() ? form_.get()
-                                        : Child<QWidget>(path.constFirst().toLatin1().constData());
+    QWidget* widget =
+        control.isEmpty() ? form_.get() : Child<QWidget>(path.constFirst().toLatin1().constData());
     if (path.size() > 1) {
         const auto buttons = widget->findChildren<QToolButton*>();
         QCOMPARE(buttons.size(), 1);

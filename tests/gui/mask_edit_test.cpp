@@ -99,7 +99,8 @@ void MaskEditTest::dateFieldTyping_data() {
                                   << "1 -2 -2007" << 0;
     QTest::addRow("dot in the year refused") << empty << 6 << "." << empty << 1;
     QTest::addRow("slash in the year refused") << empty << 6 << "/" << empty << 1;
-    QTest::addRow("comma refused") << empty << 0 << "1," << "1 -  -    " << 1;
+    QTest::addRow("comma refused") << empty << 0 << "1,"
+                                   << "1 -  -    " << 1;
 
     // Reached by Tab or Shift+Tab the whole date is selected: what is typed
     // starts the date over and never mixes with the old digits.
