@@ -2,6 +2,7 @@
 
 #include "platform/posix/background_flush.h"
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/path_walk.h"
 #include "platform/posix/system_call.h"
 
 #include <algorithm>
@@ -31,32 +32,11 @@ namespace {
 constexpr std::uint64_t kFlushStep = std::uint64_t{1} << 20;
 
 enum class Writing {
-    Anonymous, // a nameless temporary file, linked in just before the replacement
-    Named,     // a named temporary file, where the file system has no nameless ones
-    InPlace,   // the target itself
+    Anonymous,  // a nameless temporary file, linked in just before the replacement
+    Named,      // a named temporary file, where the file system has no nameless ones
+    InPlace,    // the target itself
+    Descriptor, // one of the process's own open descriptors, as they stand
 };
-
-std::string ResolvedPath(const std::string& name) {
-    struct stat linkStatus {};
-    if (::lstat(name.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) {
-        return name;
-    }
-    char resolved[PATH_MAX];
-    return ::realpath(name.c_str(), resolved) ? std::string(resolved) : name;
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Temporary files are named for the file they replace (so that a later run
 // finds what a killed one left of the same output) and are short whatever the
@@ -113,10 +93,11 @@ struct FileReplacement::State {
     // Dropped before its Commit, on every way out of a constructor too.
     ~State() { Discard(); }
 
-    void OpenFolder(const std::string& path);
+    void OpenFolder(posix::FileDescriptor walked);
+    void OpenDescriptor(int descriptor);
     void RefuseIfProtected(const struct stat& status) const;
     void RefuseIfTargetIsProtected() const;
-    void OpenInPlace();
+    void OpenInPlace(const struct stat& old);
     int CreateTemporary();
     int CreateNamedTemporary();
     void LinkAnonymousTemporary();
@@ -130,17 +111,34 @@ struct FileReplacement::State {
     void Discard() noexcept;
 };
 
-void FileReplacement::State::OpenFolder(const std::string& path) {
+void FileReplacement::State::OpenFolder(posix::FileDescriptor walked) {
     folder.Reset(
-        Retrying([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+        Retrying([&] { return ::openat(walked.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     folderReadable = folder.IsOpen();
-    if (!folder.IsOpen() && errno == EACCES) {
-        // A folder we may write but not list, like a drop box.
-        folder.Reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    }
     if (!folder.IsOpen()) {
+        // A folder we may write but not list, like a drop box.
+        folder = std::move(walked);
+    }
+}
+
+// Written as standard output is: where the descriptor stands, nothing cut,
+// nothing replaced, whatever it leads to.
+void FileReplacement::State::OpenDescriptor(int descriptor) {
+    file.Reset(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
+    if (!file.IsOpen()) {
         ThrowLastError("create");
     }
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        ThrowErrno(EBADF, "create");
+    }
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+        ThrowLastError("create");
+    }
+    RefuseIfProtected(status);
+    regular = false;
+    writing = Writing::Descriptor;
 }
 
 void FileReplacement::State::RefuseIfProtected(const struct stat& status) const {
@@ -164,11 +162,13 @@ void FileReplacement::State::RefuseIfTargetIsProtected() const {
     }
 }
 
-void FileReplacement::State::OpenInPlace() {
-    // Non-blocking, so that a named pipe without a reader fails at once.
+void FileReplacement::State::OpenInPlace(const struct stat& old) {
+    // A named pipe waits for its reader, as the shell's "> pipe" does; a device
+    // that would wait for something else opens at once.
+    const int waiting = S_ISFIFO(old.st_mode) ? 0 : O_NONBLOCK;
     file.Reset(Retrying([&] {
         return ::openat(folder.Get(), baseName.c_str(),
-                        O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+                        O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | waiting);
     }));
     if (!file.IsOpen()) {
         ThrowLastError("create");
@@ -358,15 +358,20 @@ FileReplacement::FileReplacement(const std::string& target,
     }
     s.target = target;
     s.protectedFile = protectedFile;
-    const std::string resolved = ResolvedPath(target);
-    s.baseName = BaseNameOf(resolved);
-    if (s.baseName.empty() || s.baseName == "." || s.baseName == "..") {
+    posix::WalkedPath walked = posix::WalkToLastName(target);
+    if (walked.descriptor) {
+        s.OpenDescriptor(*walked.descriptor);
+        return;
+    }
+    s.baseName = std::move(walked.name);
+    if (s.baseName == "." || s.baseName == "..") {
         ThrowErrno(EISDIR, "create");
     }
-    s.OpenFolder(FolderOf(resolved));
+    s.OpenFolder(std::move(walked.folder));
 
     struct stat old {};
-    const bool exists = ::fstatat(s.folder.Get(), s.baseName.c_str(), &old, 0) == 0;
+    const bool exists =
+        ::fstatat(s.folder.Get(), s.baseName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists) {
         if (S_ISDIR(old.st_mode)) {
             ThrowErrno(EISDIR, "create");
@@ -375,14 +380,17 @@ FileReplacement::FileReplacement(const std::string& target,
         // The Windows read-only attribute has no POSIX twin; a file that nobody
         // may write stands in for it, so even root does not replace it.
         if ((old.st_mode & 0222) == 0 ||
-            ::faccessat(s.folder.Get(), s.baseName.c_str(), W_OK, 0) != 0) {
+            ::faccessat(s.folder.Get(), s.baseName.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0) {
             ThrowErrno(EACCES, "create");
         }
         struct stat folderStatus {};
         ::fstat(s.folder.Get(), &folderStatus);
+        if (posix::StickyFolderForbidsWriting(folderStatus, old)) {
+            ThrowErrno(EACCES, "create");
+        }
         // Devices and pipes are written, never replaced by a plain file.
         if (!S_ISREG(old.st_mode) || StickyFolderForbidsReplacing(folderStatus, old)) {
-            s.OpenInPlace();
+            s.OpenInPlace(old);
             return;
         }
     }
@@ -398,13 +406,13 @@ FileReplacement::FileReplacement(const std::string& target,
     if (!exists || !folderForbidsNewFile) {
         ThrowErrno(createError, "create");
     }
-    s.OpenInPlace();
+    s.OpenInPlace(old);
 }
 
 FileReplacement::~FileReplacement() = default;
 
 bool FileReplacement::WritesInPlace() const {
-    return state_->writing == Writing::InPlace;
+    return state_->writing == Writing::InPlace || state_->writing == Writing::Descriptor;
 }
 
 void FileReplacement::Write(std::string_view bytes) {
@@ -415,7 +423,7 @@ void FileReplacement::Commit() {
     State& s = *state_;
     s.CutIfPending();
     s.Sync();
-    if (s.writing == Writing::InPlace) {
+    if (s.writing == Writing::InPlace || s.writing == Writing::Descriptor) {
         s.Close();
         return;
     }
