@@ -12,7 +12,9 @@ set -euo pipefail
 # window manager (tests/gui/window_manager_test.sh).
 # at-spi2-core, python3-pyatspi, dbus-x11: the windows as a screen reader walks
 # them (tests/gui/accessibility_test.sh).
+# libacl1-dev, libattr1-dev: a replaced CSV keeps its ACL and extended attributes.
 packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation
+    libacl1-dev libattr1-dev
     xvfb openbox xdotool x11-utils at-spi2-core python3-pyatspi dbus-x11)
 if [ "${1:-}" = "--windows" ]; then
     # Qt for Windows is built by tools/windows_qt.sh (--windows-qt).

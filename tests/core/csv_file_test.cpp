@@ -8,8 +8,10 @@
 #include <climits>
 #include <csignal>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <string>
@@ -239,6 +241,46 @@ TEST(WriteCsvFile, TheReplacedFileKeepsItsOwner) {
     EXPECT_EQ(status.st_gid, nobody->pw_gid);
     EXPECT_EQ(status.st_mode & 07777, 0640U);
     EXPECT_EQ(test::ReadFile(name), "x;\r\n");
+}
+
+std::string AclText(const std::string& name) {
+    const acl_t acl = ::acl_get_file(name.c_str(), ACL_TYPE_ACCESS);
+    if (acl == nullptr) {
+        return "(none)";
+    }
+    char* text = ::acl_to_text(acl, nullptr);
+    std::string copy = text != nullptr ? text : "(none)";
+    ::acl_free(text);
+    ::acl_free(acl);
+    return copy;
+}
+
+// With an ACL, the mode's group bits are its mask: copied alone they would
+// let the whole group write. The ACL and the extended attributes go over as
+// they were.
+TEST(WriteCsvFile, TheReplacedFileKeepsItsAclAndExtendedAttributes) {
+    TempDir dir;
+    const std::string name = dir.File("out.csv");
+    test::WriteFile(name, kOldBytes);
+    const acl_t acl = ::acl_from_text("u::rw-,u:65534:rw-,g::r--,m::rw-,o::r--");
+    ASSERT_NE(acl, nullptr);
+    if (::acl_set_file(name.c_str(), ACL_TYPE_ACCESS, acl) != 0) {
+        ::acl_free(acl);
+        GTEST_SKIP() << "no ACLs here";
+    }
+    ::acl_free(acl);
+    if (::setxattr(name.c_str(), "user.note", "keep", 4, 0) != 0) {
+        GTEST_SKIP() << "no user attributes here";
+    }
+    const std::string before = AclText(name);
+    ASSERT_NE(before.find("mask::rw-"), std::string::npos) << before; // a named user's entry set
+
+    Write(name, {"x;"});
+    EXPECT_EQ(test::ReadFile(name), "x;\r\n");
+    EXPECT_EQ(AclText(name), before);
+    char note[16] = {};
+    ASSERT_EQ(::getxattr(name.c_str(), "user.note", note, sizeof note), 4);
+    EXPECT_EQ(std::string(note, 4), "keep");
 }
 
 } // namespace

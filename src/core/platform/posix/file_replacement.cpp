@@ -5,7 +5,9 @@
 #include "platform/posix/path_walk.h"
 #include "platform/posix/system_call.h"
 
+#include <acl/libacl.h>
 #include <algorithm>
+#include <attr/libattr.h>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -291,12 +293,23 @@ void FileReplacement::State::RemoveStaleTemporaries() const {
 }
 
 // Owner first: changing it clears the set-user and set-group bits of the mode.
+// Then the permissions with the ACL, if any (alone, the mode's group bits are
+// an ACL's mask and would open the file to the whole group), and the extended
+// attributes. The mode alone where the old file cannot be read for them.
 void FileReplacement::State::KeepOwnerAndMode(const struct stat& old) const {
     if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0) {
         [[maybe_unused]] const int groupOnly =
             ::fchown(file.Get(), static_cast<uid_t>(-1), old.st_gid);
     }
     ::fchmod(file.Get(), old.st_mode & 07777);
+    const FileDescriptor source(::openat(
+        folder.Get(), baseName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!source.IsOpen()) {
+        return;
+    }
+    const char* name = baseName.c_str(); // for messages, which are not asked for
+    ::perm_copy_fd(name, source.Get(), name, file.Get(), nullptr);
+    ::attr_copy_fd(name, source.Get(), name, file.Get(), nullptr, nullptr);
 }
 
 void FileReplacement::State::CutIfPending() {
