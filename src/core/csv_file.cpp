@@ -76,10 +76,23 @@ void TCsvFile::Add(std::string_view line) {
     }
 }
 
+std::size_t TCsvFile::LineSize(std::string_view line) const {
+    return (encoding_ == ceUtf8 ? Windows1250AsUtf8Size(line) : line.size()) + 2;
+}
+
 void TCsvFile::AddAll(std::size_t count,
                       const std::function<std::string_view(std::size_t)>& lineAt) {
     if (count == 0) {
         return;
+    }
+    // Written in place, the old file is only touched once the whole new one
+    // is sure to fit.
+    if (WritesInPlace()) {
+        std::uint64_t size = pending_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            size += LineSize(lineAt(i));
+        }
+        Reserve(size);
     }
     if (!pending_.empty()) {
         Flush();
@@ -103,6 +116,14 @@ void TCsvFile::AddAll(std::size_t count,
             return next < count;
         },
         [this](std::string_view chunk) { WriteOut(chunk); }, kFlushSize + kLineRoom);
+}
+
+void TCsvFile::Reserve(std::uint64_t size) {
+    try {
+        file_->Reserve(size);
+    } catch (const std::system_error&) {
+        throw EWriteError();
+    }
 }
 
 void TCsvFile::Flush() {

@@ -61,6 +61,8 @@ public:
 private:
     void Start(const TCsvFormat& format);
     void AppendLine(std::string& out, std::string_view line) const;
+    std::size_t LineSize(std::string_view line) const;
+    void Reserve(std::uint64_t size);
     void Flush();
     void WriteOut(std::string_view bytes);
 

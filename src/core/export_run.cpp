@@ -113,9 +113,7 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
         const std::vector<std::uint32_t> order = sorter->Order(kept.sorted.Lines());
         csv->AddAll(order.size(), [&](std::size_t i) { return written[order[i]]; });
     } else {
-        for (const std::string_view line : written) {
-            csv->Add(line);
-        }
+        csv->AddAll(written.size(), [&](std::size_t i) { return written[i]; });
     }
     csv->Commit();
     return eoDone;

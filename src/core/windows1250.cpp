@@ -56,4 +56,15 @@ void AppendWindows1250AsUtf8(std::string& out, std::string_view text) {
     }
 }
 
+std::size_t Windows1250AsUtf8Size(std::string_view text) {
+    std::size_t size = text.size();
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80) {
+            size += kUpperHalf[b - 0x80] < 0x800 ? 1 : 2;
+        }
+    }
+    return size;
+}
+
 } // namespace korvan

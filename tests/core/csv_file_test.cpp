@@ -138,6 +138,58 @@ TEST(WriteCsvFile, WritesInPlaceWhereTheFolderForbidsANewFile) {
     EXPECT_EQ(test::FolderEntries(locked).size(), 1U);
 }
 
+// Written in place, the old file is touched only once the new one is sure to
+// fit: under a file-size limit it stays whole. Where it fits, it ends with the
+// new contents exactly, longer or shorter than the old.
+TEST(WriteCsvFile, InPlaceTheOldFileIsTouchedOnlyOnceTheNewOneFits) {
+    const std::string longOld(20000, 'o');
+    const std::vector<std::string> longNew(100, std::string(100, 'n') + ";");
+    const struct {
+        const char* what;
+        std::string old;
+        std::vector<std::string> lines;
+        rlim_t limit;
+        bool fits;
+    } cases[] = {
+        {"longer than the limit", kOldBytes, longNew, 4096, false},
+        {"longer than the old file", kOldBytes, longNew, RLIM_INFINITY, true},
+        {"shorter than the old file", longOld, {"new;"}, RLIM_INFINITY, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string locked = dir.File("locked");
+        ::mkdir(locked.c_str(), 0777);
+        const std::string name = locked + "/out.csv";
+        test::WriteFile(name, c.old);
+        ::chmod(name.c_str(), 0666);
+        ::chmod(locked.c_str(), 0555);
+        const int status = test::RunInChild(
+            [&] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit fileSize{c.limit, c.limit};
+                ::setrlimit(RLIMIT_FSIZE, &fileSize);
+                try {
+                    Write(name, c.lines);
+                } catch (const EWriteError&) {
+                    return 3;
+                }
+                return 0;
+            },
+            true);
+        EXPECT_EQ(status, c.fits ? 0 : 3);
+        std::string expected = c.old;
+        if (c.fits) {
+            expected.clear();
+            for (const std::string& line : c.lines) {
+                expected += line + "\r\n";
+            }
+        }
+        EXPECT_EQ(test::ReadFile(name), expected);
+        EXPECT_EQ(test::FolderEntries(locked), std::vector<std::string>{"out.csv"});
+    }
+}
+
 // A file-size limit makes the disk "fill up" part of the way through.
 TEST(WriteCsvFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     TempDir dir;

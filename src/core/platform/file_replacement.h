@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +37,12 @@ public:
     // the first Write or at Commit, not before, and a failure after that leaves
     // it incomplete.
     bool WritesInPlace() const;
+    // Makes sure, before the old contents are touched, that size bytes will fit
+    // where the target is written in place (a full disk or a file-size limit
+    // then fails here, the old file whole); the target is then written over
+    // and cut to its new size at Commit. Nothing where the file system cannot
+    // reserve, or where the target is replaced or a device.
+    void Reserve(std::uint64_t size);
     void Write(std::string_view bytes);
     void Commit();
 

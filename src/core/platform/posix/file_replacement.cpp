@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -87,6 +88,7 @@ struct FileReplacement::State {
     Writing writing = Writing::Anonymous;
     std::string temporaryName; // while a temporary file has a name
     bool cutPending = false;   // an existing file written in place, not yet cut
+    bool reserved = false;     // written in place over its old contents, cut at Commit
     bool regular = true;       // a plain file, not a device or a pipe written in place
     std::uint64_t written = 0; // bytes written so far
     posix::BackgroundFlush flusher{[this] { return ::fdatasync(file.Get()) == 0 ? 0 : errno; },
@@ -105,6 +107,7 @@ struct FileReplacement::State {
     void LinkAnonymousTemporary();
     void RemoveStaleTemporaries() const;
     void KeepOwnerAndMode(const struct stat& old) const;
+    void Reserve(std::uint64_t size);
     void CutIfPending();
     void Write(std::string_view bytes);
     void Sync();
@@ -312,6 +315,29 @@ void FileReplacement::State::KeepOwnerAndMode(const struct stat& old) const {
     ::attr_copy_fd(name, source.Get(), name, file.Get(), nullptr, nullptr);
 }
 
+void FileReplacement::State::Reserve(std::uint64_t size) {
+    if (writing != Writing::InPlace || !regular || !cutPending || size == 0) {
+        return;
+    }
+    // The limit is not checked when blocks are only reserved; the writes would
+    // meet it half-way.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur) {
+        ThrowErrno(EFBIG, "reserve");
+    }
+    // Keeping the size, the old contents stay as they are if this fails.
+    if (::fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
+        if (errno == EOPNOTSUPP || errno == ENOSYS) {
+            return; // nothing can be reserved here: cut and written as before
+        }
+        ThrowLastError("reserve");
+    }
+    // Cutting first would give the reserved blocks back.
+    reserved = true;
+    cutPending = false;
+}
+
 void FileReplacement::State::CutIfPending() {
     if (cutPending && ::ftruncate(file.Get(), 0) != 0) {
         ThrowLastError("truncate");
@@ -428,6 +454,10 @@ bool FileReplacement::WritesInPlace() const {
     return state_->writing == Writing::InPlace || state_->writing == Writing::Descriptor;
 }
 
+void FileReplacement::Reserve(std::uint64_t size) {
+    state_->Reserve(size);
+}
+
 void FileReplacement::Write(std::string_view bytes) {
     state_->Write(bytes);
 }
@@ -435,6 +465,9 @@ void FileReplacement::Write(std::string_view bytes) {
 void FileReplacement::Commit() {
     State& s = *state_;
     s.CutIfPending();
+    if (s.reserved && ::ftruncate(s.file.Get(), static_cast<off_t>(s.written)) != 0) {
+        ThrowLastError("truncate");
+    }
     s.Sync();
     if (s.writing == Writing::InPlace || s.writing == Writing::Descriptor) {
         s.Close();

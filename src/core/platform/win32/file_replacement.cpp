@@ -151,6 +151,9 @@ bool FileReplacement::WritesInPlace() const {
     return state_->temporaryName.empty();
 }
 
+// Only devices are written in place here, and they hold what they are given.
+void FileReplacement::Reserve(std::uint64_t /*size*/) {}
+
 void FileReplacement::Write(std::string_view bytes) {
     win32::WriteAll(state_->file.Get(), bytes);
 }
