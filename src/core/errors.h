@@ -48,4 +48,10 @@ public:
     EWriteError() : Exception("Stream write error") {}
 };
 
+// Memory ran out: the run stops with its CSV untouched.
+class EOutOfMemory final : public Exception {
+public:
+    EOutOfMemory() : Exception("Out of memory") {}
+};
+
 } // namespace korvan

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -53,19 +54,9 @@ struct KeptLines {
     const TLineViews& Written() const { return written ? written->Lines() : sorted.Lines(); }
 };
 
-} // namespace
-
-TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
-                         const std::string& dateToText, const std::string& outputFileName,
-                         bool sort) {
-    TExportOptions options;
-    options.sort = sort;
-    return ExportRun(invoiceFileName, dateFromText, dateToText, outputFileName, options);
-}
-
-TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
-                         const std::string& dateToText, const std::string& outputFileName,
-                         const TExportOptions& options) {
+TExportOutcome Export(const std::string& invoiceFileName, const std::string& dateFromText,
+                      const std::string& dateToText, const std::string& outputFileName,
+                      const TExportOptions& options) {
     SourceCodePage = cpMazovia;
     const std::optional<TDateRange> range = ReadRange(dateFromText, dateToText);
     if (!range) {
@@ -117,6 +108,28 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
     }
     csv->Commit();
     return eoDone;
+}
+
+} // namespace
+
+TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
+                         const std::string& dateToText, const std::string& outputFileName,
+                         bool sort) {
+    TExportOptions options;
+    options.sort = sort;
+    return ExportRun(invoiceFileName, dateFromText, dateToText, outputFileName, options);
+}
+
+TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
+                         const std::string& dateToText, const std::string& outputFileName,
+                         const TExportOptions& options) {
+    // A failed allocation says so in words; the CSV is dropped unfinished on
+    // the way out, as after any other failure.
+    try {
+        return Export(invoiceFileName, dateFromText, dateToText, outputFileName, options);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
 }
 
 } // namespace korvan

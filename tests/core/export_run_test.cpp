@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -212,6 +214,48 @@ TEST_F(ExportRunTest, ARunThatStopsLeavesTheOldCsvEvenWhereItIsWrittenInPlace) {
     }
     EXPECT_EQ(test::FolderEntries(locked).size(), 1U);
     EXPECT_EQ(test::FolderEntries(dir_.Path()).size(), 3U); // invoices, out.csv, locked
+}
+
+// Memory running out is said in words, and the old CSV stays. The lines are
+// held (the CSV is written in place) under a limit of a little more address
+// space than the process has. AddressSanitizer ends the process on its own
+// when memory runs out, so the test says nothing there.
+TEST_F(ExportRunTest, RunningOutOfMemoryIsSaidInWordsAndKeepsTheOldCsv) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer ends the process when memory runs out";
+#endif
+    RecordBuilder record = Named("Kowalski", 1, 1, 2000);
+    for (std::size_t row = 1; row <= faktura::kRowCount; ++row) {
+        record.Row(row, std::string(60, 'x'));
+    }
+    test::WriteFile(invoices_, test::Concat(std::vector<RecordBuilder>(3000, record)));
+    const std::string locked = dir_.File("locked");
+    ::mkdir(locked.c_str(), 0777);
+    const std::string output = locked + "/out.csv";
+    test::WriteFile(output, kOldCsv);
+    ::chmod(output.c_str(), 0666);
+    ::chmod(locked.c_str(), 0555); // written in place: every line is held
+    const int status = test::RunInChild(
+        [&] {
+            long pages = 0;
+            if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                std::fscanf(statm, "%ld", &pages);
+                std::fclose(statm);
+            }
+            constexpr rlim_t kHeadroom = 2 << 20; // less than the lines need
+            const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + kHeadroom;
+            const rlimit addressSpace{limit, limit};
+            ::setrlimit(RLIMIT_AS, &addressSpace);
+            try {
+                ExportRun(invoices_, "01-01-1995", "31-12-2099", output, false);
+            } catch (const EOutOfMemory& error) {
+                return std::string(error.what()) == "Out of memory" ? 0 : 2;
+            }
+            return 1;
+        },
+        true);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::ReadFile(output), kOldCsv);
 }
 
 #endif
