@@ -4,9 +4,11 @@
 #include "error_report.h"
 #include "export_run.h"
 #include "platform/console.h"
+#include "platform/standard_output.h"
 #include "platform/write_signals.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -25,8 +27,8 @@ constexpr const char* kUsage =
     "Użycie: korvan2csv-cli [OPCJE] PLIK_FAKTUR DATA_OD DATA_DO PLIK_CSV\n"
     "\n"
     "Eksportuje faktury programu KORVAN z pliku danych PLIK_FAKTUR do pliku\n"
-    "PLIK_CSV (pola zakończone \";\", wiersze CR LF). PLIK_CSV \"-\" oznacza\n"
-    "standardowe wyjście.\n"
+    "PLIK_CSV (pola zakończone \";\", wiersze CR LF). PLIK_FAKTUR \"-\" oznacza\n"
+    "standardowe wejście, PLIK_CSV \"-\" standardowe wyjście.\n"
     "\n"
     "  DATA_OD, DATA_DO      zakres dat dokumentów w postaci DD-MM-RRRR\n"
     "  --sort                sortuj kontrahentów alfabetycznie (bez tej opcji\n"
@@ -51,9 +53,19 @@ void Complain(std::string_view text) {
     korvan::os::WriteMessage(korvan::os::MessageStream::Error, text);
 }
 
+// "-" reads the invoices from standard input, where it can be opened by a name.
+std::string InvoiceFileName(const std::string& given) {
+    if (given == "-") {
+        if (const std::optional<std::string> input = korvan::os::StandardInputName()) {
+            return *input;
+        }
+    }
+    return given;
+}
+
 int Run(const korvan::cli::Arguments& args) {
-    switch (korvan::ExportRun(args.invoiceFile, args.dateFrom, args.dateTo, args.outputFile,
-                              args.options)) {
+    switch (korvan::ExportRun(InvoiceFileName(args.invoiceFile), args.dateFrom, args.dateTo,
+                              args.outputFile, args.options)) {
     case korvan::eoBadDateRange:
         Complain("Niewłaściwy zakres dat!\n");
         return kExitBadDateRange;

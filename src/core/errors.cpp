@@ -39,4 +39,8 @@ EFCreateError EFCreateError::IsInvoiceFile(const std::string& fileName) {
     return EFCreateError("Plik wynikowy nie może być plikiem faktur: " + fileName);
 }
 
+EFOpenError EFOpenError::NotAFileOrStream(const std::string& fileName) {
+    return EFOpenError("Plik faktur nie jest plikiem ani strumieniem danych: " + fileName);
+}
+
 } // namespace korvan

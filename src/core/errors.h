@@ -42,6 +42,13 @@ public:
     static EFCreateError IsInvoiceFile(const std::string& fileName);
 };
 
+// The invoice file is neither a file nor a stream (a device, say): not read.
+class EFOpenError final : public Exception {
+public:
+    using Exception::Exception;
+    static EFOpenError NotAFileOrStream(const std::string& fileName);
+};
+
 // Writing the CSV file failed.
 class EWriteError final : public Exception {
 public:

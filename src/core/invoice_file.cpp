@@ -22,6 +22,14 @@ TInvoiceFile::TInvoiceFile(const std::string& name) {
     } catch (const std::system_error& error) {
         ThrowInOutError(error);
     }
+    // A device would give endless or no records; refused before the CSV is touched.
+    if (file_->OpenedKind() == os::SharedReadFile::Kind::Other) {
+        throw EFOpenError::NotAFileOrStream(name);
+    }
+}
+
+bool TInvoiceFile::IsStream() const {
+    return file_->OpenedKind() == os::SharedReadFile::Kind::Stream;
 }
 
 TInvoiceFile OpenInvoiceFile(const std::string& name) {
@@ -94,6 +102,24 @@ void ReadClaimedRecords(const TInvoiceFile& file, const TRecordClaim& claim,
     } catch (const std::system_error& error) {
         ThrowInOutError(error);
     }
+}
+
+std::size_t ReadStreamRecords(TInvoiceFile& file, std::span<TFaktura> records) {
+    static_assert(sizeof(TFaktura) == kInvoiceRecordSize, "records lie back to back");
+    if (file.streamEnded_) {
+        return 0;
+    }
+    std::size_t got = 0;
+    try {
+        got = file.file_->Read(records.data(), records.size() * kInvoiceRecordSize);
+    } catch (const std::system_error& error) {
+        ThrowInOutError(error);
+    }
+    // Less than asked for only at the stream's end; a trailing piece is not read.
+    file.streamEnded_ = got < records.size() * kInvoiceRecordSize;
+    const std::size_t whole = got / kInvoiceRecordSize;
+    file.recordsRead_ += whole;
+    return whole;
 }
 
 void CloseInvoiceFile(TInvoiceFile& file) {

@@ -25,7 +25,10 @@ public:
     // Which file is open, however it was named; the CSV must never replace it.
     os::FileIdentity Identity() const;
     // The whole records the file holds now; more may be appended while it is read.
+    // None for a stream, which tells nothing before it is read.
     std::uint64_t WholeRecords() const;
+    // A pipe, a named pipe or a socket: read in order with ReadStreamRecords.
+    bool IsStream() const;
 
 private:
     friend bool InvoiceFileAtEnd(TInvoiceFile& file);
@@ -33,14 +36,17 @@ private:
     friend TRecordClaim ClaimInvoiceRecords(TInvoiceFile& file, std::size_t most);
     friend void ReadClaimedRecords(const TInvoiceFile& file, const TRecordClaim& claim,
                                    std::span<TFaktura> records);
+    friend std::size_t ReadStreamRecords(TInvoiceFile& file, std::span<TFaktura> records);
     friend void CloseInvoiceFile(TInvoiceFile& file);
 
     std::optional<os::SharedReadFile> file_;
     std::uint64_t recordsRead_ = 0;
     std::uint64_t recordsPromised_ = 0; // whole records in the size last taken
+    bool streamEnded_ = false;
 };
 
-// Every failure below raises EInOutError with its code.
+// Every failure below raises EInOutError with its code; opening a device or
+// anything else that is neither a file nor a stream raises EFOpenError.
 TInvoiceFile OpenInvoiceFile(const std::string& name);
 // True when no whole record is left after the current position; asks the OS
 // for position and size every time, so records appended meanwhile are read.
@@ -59,6 +65,9 @@ TRecordClaim ClaimInvoiceRecords(TInvoiceFile& file, std::size_t most);
 // code 100.
 void ReadClaimedRecords(const TInvoiceFile& file, const TRecordClaim& claim,
                         std::span<TFaktura> records);
+// A stream's next whole records, as many as records has room for, in order;
+// 0 at its end. A trailing piece shorter than a record ends it unread.
+std::size_t ReadStreamRecords(TInvoiceFile& file, std::span<TFaktura> records);
 void CloseInvoiceFile(TInvoiceFile& file);
 
 } // namespace korvan

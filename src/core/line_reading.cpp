@@ -220,7 +220,13 @@ private:
                 return std::nullopt;
             }
             try {
-                claim = ClaimInvoiceRecords(file_, batch.records.size());
+                if (file_.IsStream()) {
+                    // A stream can only be read in order: read here, in turn.
+                    claim.count = ReadStreamRecords(file_, batch.records);
+                    batch.count = claim.count;
+                } else {
+                    claim = ClaimInvoiceRecords(file_, batch.records.size());
+                }
             } catch (...) {
                 batch.error = std::current_exception();
             }
@@ -230,7 +236,7 @@ private:
             }
             turn = claimed_++;
         }
-        if (!batch.error) {
+        if (!batch.error && !file_.IsStream()) {
             try {
                 ReadClaimedRecords(file_, claim, batch.records);
                 batch.count = claim.count;

@@ -229,6 +229,36 @@ TEST(Cli, ClosedStandardStreamsTakeNoFileTheRunOpens) {
     EXPECT_EQ(test::ReadFile(invoices), record.Bytes());
 }
 
+// "-" as the invoice file reads standard input to its end, as from a pipe.
+TEST(Cli, DashReadsTheInvoicesFromStandardInput) {
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    test::WriteDenseInvoiceFile(invoices, 300);
+    const CliResult fromFile =
+        RunCli(dir, {invoices, "01-01-1995", "31-12-2099", dir.File("file.csv")});
+    ASSERT_EQ(fromFile.status, 0);
+
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const int savedInput = ::dup(STDIN_FILENO);
+    ::dup2(ends[0], STDIN_FILENO); // inherited by the program only
+    const pid_t pid = StartCli(dir, {"-", "01-01-1995", "31-12-2099", dir.File("stdin.csv")});
+    ::dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+    ::close(ends[0]);
+    const std::string bytes = test::ReadFile(invoices);
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(ends[1], rest.data(), rest.size());
+        ASSERT_GT(written, 0);
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ::close(ends[1]);
+    const CliResult result = WaitForCli(dir, pid);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(test::ReadFile(dir.File("stdin.csv")), test::ReadFile(dir.File("file.csv")));
+}
+
 TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {
     TempDir dir;
     const std::string invoices = dir.File("FAKT.REK");

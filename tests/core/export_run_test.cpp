@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -214,6 +215,60 @@ TEST_F(ExportRunTest, ARunThatStopsLeavesTheOldCsvEvenWhereItIsWrittenInPlace) {
     }
     EXPECT_EQ(test::FolderEntries(locked).size(), 1U);
     EXPECT_EQ(test::FolderEntries(dir_.Path()).size(), 3U); // invoices, out.csv, locked
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// A pipe, a named pipe or standard input is read as a stream to its end, record
+// by record, a trailing piece left unread, and gives the CSV the same file
+// gives, sorted or not. A device is refused before the CSV is touched.
+TEST_F(ExportRunTest, StreamsAreReadToTheirEndAndDevicesAreRefused) {
+    std::vector<RecordBuilder> records;
+    for (int i = 0; i < 1000; ++i) { // many batches
+        records.push_back(Named("Klient " + std::to_string(999 - i), 1 + i % 28, 1, 2007));
+    }
+    const std::string bytes = test::Concat(records) + "trailing piece";
+    test::WriteFile(invoices_, bytes);
+    const std::string fifo = dir_.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool sort : {false, true}) {
+        const std::string reference = dir_.File("reference.csv");
+        ASSERT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", reference, sort), eoDone);
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::string(named ? "named pipe" : "pipe") + (sort ? ", sorted" : ""));
+            int ends[2] = {-1, -1};
+            ASSERT_EQ(::pipe(ends), 0);
+            std::thread writer([&] {
+                const int to = named ? ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC) : ends[1];
+                WriteAll(to, bytes);
+                ::close(to);
+            });
+            const std::string stream = named ? fifo : "/dev/fd/" + std::to_string(ends[0]);
+            EXPECT_EQ(ExportRun(stream, "01-01-1995", "31-12-2099", output_, sort), eoDone);
+            writer.join();
+            ::close(ends[0]);
+            if (named) {
+                ::close(ends[1]);
+            }
+            EXPECT_EQ(Output(), test::ReadFile(reference));
+        }
+    }
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        SCOPED_TRACE(device);
+        test::WriteFile(output_, kOldCsv);
+        EXPECT_THROW_MSG(ExportRun(device, "01-01-1995", "31-12-2099", output_, false), EFOpenError,
+                         std::string("Plik faktur nie jest plikiem ani strumieniem danych: ") +
+                             device);
+        EXPECT_EQ(Output(), kOldCsv);
+    }
 }
 
 // Memory running out is said in words, and the old CSV stays. The lines are

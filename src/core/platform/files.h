@@ -28,6 +28,12 @@ std::optional<FileIdentity> IdentityOf(const std::string& name);
 // A file opened for reading only, leaving others free to read and write it.
 class SharedReadFile final {
 public:
+    // What was opened: a file that can be read anywhere, a stream that can only
+    // be read in order to its end (a pipe, a named pipe, a socket), or neither
+    // (a device).
+    enum class Kind { File, Stream, Other };
+
+    // A named pipe waits for its writer, as the shell's "< pipe" does.
     explicit SharedReadFile(const std::string& name);
     ~SharedReadFile();
     SharedReadFile(const SharedReadFile&) = delete;
@@ -36,6 +42,7 @@ public:
     // Of the open file itself, so that renaming or relinking its name later
     // cannot change the answer.
     FileIdentity Identity() const;
+    Kind OpenedKind() const { return kind_; }
     std::uint64_t Position() const;
     std::uint64_t Size() const;
     // Reads until size bytes are in or the file ends; returns how many came.
@@ -51,6 +58,7 @@ private:
 #else
     int fd_;
 #endif
+    Kind kind_ = Kind::File;
 };
 
 } // namespace korvan::os

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace korvan::os {
@@ -15,5 +16,9 @@ std::optional<FileIdentity> StandardOutputIdentity();
 
 // Writes every byte to standard output, unbuffered.
 void WriteStandardOutput(std::string_view bytes);
+
+// The name under which standard input opens as a file, for "-" as the invoice
+// file; none where standard input has no such name.
+std::optional<std::string> StandardInputName();
 
 } // namespace korvan::os

@@ -31,8 +31,12 @@ SharedReadFile::SharedReadFile(const std::string& name) {
     if (HasNul(name)) {
         ThrowErrno(ENOENT, "open");
     }
-    // Non-blocking, so that a named pipe given by mistake cannot hang the open.
-    fd_ = Retrying([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+    // A named pipe waits for its writer; anything else opens at once, so that
+    // a device that would wait for something else cannot hang the open.
+    struct stat named {};
+    const bool namedPipe = ::stat(name.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+    const int waiting = namedPipe ? 0 : O_NONBLOCK;
+    fd_ = Retrying([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting); });
     if (fd_ < 0) {
         ThrowLastError("open");
     }
@@ -41,6 +45,15 @@ SharedReadFile::SharedReadFile(const std::string& name) {
         const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
         ::close(fd_);
         ThrowErrno(error, "open");
+    }
+    if (S_ISREG(status.st_mode)) {
+        kind_ = Kind::File;
+    } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        kind_ = Kind::Stream;
+        // Read in order to its end: a read waits for what is still to come.
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    } else {
+        kind_ = Kind::Other;
     }
 }
 

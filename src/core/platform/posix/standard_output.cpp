@@ -19,4 +19,8 @@ void WriteStandardOutput(std::string_view bytes) {
     posix::WriteAll(STDOUT_FILENO, bytes);
 }
 
+std::optional<std::string> StandardInputName() {
+    return "/dev/stdin";
+}
+
 } // namespace korvan::os

@@ -48,6 +48,18 @@ SharedReadFile::SharedReadFile(const std::string& name) {
         ThrowLastError("open");
     }
     handle_ = file;
+    // A pipe (\\.\pipe\name) is a stream; NUL, CON and the ports are neither.
+    switch (::GetFileType(file)) {
+    case FILE_TYPE_DISK:
+        kind_ = Kind::File;
+        break;
+    case FILE_TYPE_PIPE:
+        kind_ = Kind::Stream;
+        break;
+    default:
+        kind_ = Kind::Other;
+        break;
+    }
 }
 
 SharedReadFile::~SharedReadFile() {
@@ -87,8 +99,9 @@ std::size_t ReadUntilFull(void* buffer, std::size_t size, ReadSome readSome) {
         const auto room = static_cast<DWORD>(std::min<std::size_t>(size - got, 1U << 30));
         DWORD read = 0;
         if (readSome(static_cast<char*>(buffer) + got, room, got, &read) == 0) {
-            // Reading from an offset at the end is an error, not a read of nothing.
-            if (::GetLastError() == ERROR_HANDLE_EOF) {
+            // Reading from an offset at the end is an error, not a read of
+            // nothing; so is reading a pipe whose writer has closed it.
+            if (::GetLastError() == ERROR_HANDLE_EOF || ::GetLastError() == ERROR_BROKEN_PIPE) {
                 break;
             }
             ThrowLastError("read");

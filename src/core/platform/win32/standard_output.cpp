@@ -23,4 +23,10 @@ void WriteStandardOutput(std::string_view bytes) {
     win32::WriteAll(output, bytes);
 }
 
+// A redirected standard input is a handle with no name that CreateFile opens
+// ("CONIN$" is the console, whatever the redirection).
+std::optional<std::string> StandardInputName() {
+    return std::nullopt;
+}
+
 } // namespace korvan::os
