@@ -42,8 +42,12 @@ end_wine_test() {
 # Closes a window as its close box would (openbox's Alt+F4), and waits up to
 # ten seconds for the program to end; its exit status is the function's.
 close_window_and_wait() { # window pid
-    xdotool windowactivate --sync "$1" key alt+F4 2>/dev/null || xdotool key alt+F4
-    for _ in $(seq 100); do
+    # Under load a window may not take the first Alt+F4 (it is not yet active):
+    # it is asked again every few seconds while the program runs.
+    for attempt in $(seq 150); do
+        if ((attempt % 30 == 1)); then
+            xdotool windowactivate --sync "$1" key alt+F4 2>/dev/null || xdotool key alt+F4
+        fi
         kill -0 "$2" 2>/dev/null || break
         sleep 0.1
     done
