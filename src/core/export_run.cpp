@@ -32,14 +32,14 @@ std::optional<TDateRange> ReadRange(const std::string& fromText, const std::stri
 }
 
 std::unique_ptr<TCsvFile> OpenCsv(const std::string& outputFileName,
-                                  const os::FileIdentity& invoiceFile,
+                                  const std::optional<os::FileIdentity>& invoiceFile,
                                   const TExportOptions& options) {
     if (options.toStandardOutput) {
         return std::make_unique<TCsvFile>(StandardOutput{}, invoiceFile, options.format);
     }
     // Replacing the output would destroy the invoices themselves. Refused here
     // before the work, and again when the CSV is put in place.
-    if (os::IdentityOf(outputFileName) == invoiceFile) {
+    if (invoiceFile && os::IdentityOf(outputFileName) == invoiceFile) {
         throw EFCreateError::IsInvoiceFile(outputFileName);
     }
     return std::make_unique<TCsvFile>(outputFileName, invoiceFile, options.format);

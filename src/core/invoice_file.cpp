@@ -36,7 +36,7 @@ TInvoiceFile OpenInvoiceFile(const std::string& name) {
     return TInvoiceFile(name);
 }
 
-os::FileIdentity TInvoiceFile::Identity() const {
+std::optional<os::FileIdentity> TInvoiceFile::Identity() const {
     try {
         return file_->Identity();
     } catch (const std::system_error& error) {

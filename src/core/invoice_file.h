@@ -23,7 +23,7 @@ public:
     explicit TInvoiceFile(const std::string& name);
 
     // Which file is open, however it was named; the CSV must never replace it.
-    os::FileIdentity Identity() const;
+    std::optional<os::FileIdentity> Identity() const;
     // The whole records the file holds now; more may be appended while it is read.
     // None for a stream, which tells nothing before it is read.
     std::uint64_t WholeRecords() const;

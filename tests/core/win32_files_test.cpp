@@ -246,6 +246,55 @@ TEST_F(Win32Files, ALeftoverTemporaryFileIsRemovedByTheNextExport) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"FAKT2007.REK", "out.csv"}));
 }
 
+// A pipe (\\.\pipe\name) is read as a stream to its end; NUL, which would
+// give no records, is refused before the CSV is touched. (CON is refused the
+// same way where a console exists; Wine's test runs have none to open.)
+TEST_F(Win32Files, APipeIsReadToItsEndAndDevicesAreRefused) {
+    std::vector<RecordBuilder> records;
+    for (int i = 0; i < 300; ++i) { // several batches
+        RecordBuilder record;
+        record.Text(faktura::kNamePart1, "Klient " + std::to_string(i)).Date(1, 1, 2000);
+        records.push_back(record);
+    }
+    const std::string bytes = test::Concat(records);
+    test::WriteFile(invoices_, bytes);
+    const std::string reference = dir_.File("reference.csv");
+    ASSERT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", reference, false), eoDone);
+
+    const std::string pipe =
+        "\\\\.\\pipe\\korvan2csv-test-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE server =
+        ::CreateNamedPipeW(Wide(pipe).c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                           1 << 16, 1 << 16, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    std::thread writer([&] {
+        if (::ConnectNamedPipe(server, nullptr) != 0 || ::GetLastError() == ERROR_PIPE_CONNECTED) {
+            DWORD written = 0;
+            ::WriteFile(server, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+            ::FlushFileBuffers(server);
+        }
+        ::CloseHandle(server);
+    });
+    try {
+        EXPECT_EQ(ExportRun(pipe, "01-01-1995", "31-12-2099", output_, false), eoDone);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+        // A writer still waiting for its reader is let go.
+        ::CloseHandle(
+            ::CreateFileW(Wide(pipe).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    writer.join();
+    EXPECT_EQ(test::ReadFile(output_), test::ReadFile(reference));
+
+    for (const std::string device : {"NUL"}) {
+        SCOPED_TRACE(device);
+        test::WriteFile(output_, kOldCsv);
+        EXPECT_THROW_MSG(ExportRun(device, "01-01-1995", "31-12-2099", output_, false), EFOpenError,
+                         "Plik faktur nie jest plikiem ani strumieniem danych: " + device);
+        EXPECT_EQ(test::ReadFile(output_), kOldCsv);
+    }
+}
+
 TEST(Win32Clock, TodayIsTheLocalDate) {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);

@@ -40,8 +40,8 @@ public:
     SharedReadFile& operator=(const SharedReadFile&) = delete;
 
     // Of the open file itself, so that renaming or relinking its name later
-    // cannot change the answer.
-    FileIdentity Identity() const;
+    // cannot change the answer; none for a stream that has none (a Windows pipe).
+    std::optional<FileIdentity> Identity() const;
     Kind OpenedKind() const { return kind_; }
     std::uint64_t Position() const;
     std::uint64_t Size() const;

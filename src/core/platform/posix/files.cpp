@@ -63,7 +63,7 @@ SharedReadFile::~SharedReadFile() {
     }
 }
 
-FileIdentity SharedReadFile::Identity() const {
+std::optional<FileIdentity> SharedReadFile::Identity() const {
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
         ThrowLastError("fstat");

@@ -20,7 +20,13 @@ win32::Handle OpenForIdentity(const std::wstring& name) {
 
 bool IsExistingFile(const std::string& name) {
     try {
-        const DWORD attributes = ::GetFileAttributesW(FileName(name).c_str());
+        const std::wstring full = FileName(name);
+        // Devices and pipes (\\.\NUL, \\.\pipe\name) have no attributes to
+        // ask for; whether they can be read shows when they are opened.
+        if (full.starts_with(L"\\\\.\\")) {
+            return true;
+        }
+        const DWORD attributes = ::GetFileAttributesW(full.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES &&
                (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     } catch (const std::system_error&) {
@@ -68,7 +74,11 @@ SharedReadFile::~SharedReadFile() {
     }
 }
 
-FileIdentity SharedReadFile::Identity() const {
+// A pipe is no file: nothing a CSV could be written over.
+std::optional<FileIdentity> SharedReadFile::Identity() const {
+    if (kind_ == Kind::Stream) {
+        return std::nullopt;
+    }
     return win32::IdentityOf(handle_);
 }
 
