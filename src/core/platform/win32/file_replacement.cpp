@@ -36,6 +36,31 @@ bool IsDevice(const std::wstring& fullName) {
     return fullName.starts_with(L"\\\\.\\");
 }
 
+// The file an existing name leads to through symbolic links and junctions:
+// that file is replaced, and the link stays, as the shell's "> name" writes
+// through it. A name that leads nowhere yet stays as it is.
+std::wstring FinalName(const std::wstring& fullName) {
+    const Handle existing(
+        ::CreateFileW(fullName.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!existing.IsOpen()) {
+        return fullName;
+    }
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(
+            existing.Get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) {
+            return fullName;
+        }
+        if (length < final.size()) {
+            final.resize(length);
+            return final;
+        }
+        final.resize(length);
+    }
+}
+
 } // namespace
 
 struct FileReplacement::State {
@@ -129,6 +154,9 @@ FileReplacement::FileReplacement(const std::string& target,
     : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.target = win32::FileName(target);
+    if (!IsDevice(s.target)) {
+        s.target = FinalName(s.target);
+    }
     s.folder = win32::FolderOf(s.target);
     s.protectedFile = protectedFile;
     s.RefuseIfTargetIsProtected();
