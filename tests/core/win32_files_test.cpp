@@ -7,6 +7,7 @@
 #include "export_run.h"
 #include "invoice_file.h"
 #include "platform/file_replacement.h"
+#include "platform/standard_output.h"
 #include "polish_charsets.h"
 #include "test_support.h"
 
@@ -293,6 +294,39 @@ TEST_F(Win32Files, APipeIsReadToItsEndAndDevicesAreRefused) {
                          "Plik faktur nie jest plikiem ani strumieniem danych: " + device);
         EXPECT_EQ(test::ReadFile(output_), kOldCsv);
     }
+}
+
+// "-" as the invoice file: standard input, here an anonymous pipe, read to its end.
+TEST_F(Win32Files, StandardInputIsReadToItsEnd) {
+    std::vector<RecordBuilder> records(200, record_);
+    const std::string bytes = test::Concat(records);
+    test::WriteFile(invoices_, bytes);
+    const std::string reference = dir_.File("reference.csv");
+    ASSERT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", reference, false), eoDone);
+
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_NE(::CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 16), 0);
+    const HANDLE savedInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    ::SetStdHandle(STD_INPUT_HANDLE, readEnd);
+    std::thread writer([&] {
+        DWORD written = 0;
+        ::WriteFile(writeEnd, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        ::CloseHandle(writeEnd);
+    });
+    const std::optional<std::string> input = os::StandardInputName();
+    ASSERT_TRUE(input.has_value());
+    TExportOutcome outcome = eoBadDateRange;
+    try {
+        outcome = ExportRun(*input, "01-01-1995", "31-12-2099", output_, false);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    ::CloseHandle(readEnd); // lets a writer still waiting go
+    writer.join();
+    ::SetStdHandle(STD_INPUT_HANDLE, savedInput);
+    EXPECT_EQ(outcome, eoDone);
+    EXPECT_EQ(test::ReadFile(output_), test::ReadFile(reference));
 }
 
 TEST(Win32Clock, TodayIsTheLocalDate) {

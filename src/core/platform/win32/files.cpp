@@ -19,6 +19,10 @@ win32::Handle OpenForIdentity(const std::wstring& name) {
 } // namespace
 
 bool IsExistingFile(const std::string& name) {
+    if (name == win32::kStandardInputName) {
+        const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+        return input != nullptr && input != INVALID_HANDLE_VALUE;
+    }
     try {
         const std::wstring full = FileName(name);
         // Devices and pipes (\\.\NUL, \\.\pipe\name) have no attributes to
@@ -46,10 +50,28 @@ std::optional<FileIdentity> IdentityOf(const std::string& name) {
     }
 }
 
+namespace {
+
+// A handle of its own on standard input, closed with the file.
+HANDLE DuplicateStandardInput() {
+    HANDLE own = INVALID_HANDLE_VALUE;
+    const HANDLE process = ::GetCurrentProcess();
+    if (::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &own, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS) == 0) {
+        return INVALID_HANDLE_VALUE;
+    }
+    return own;
+}
+
+} // namespace
+
 SharedReadFile::SharedReadFile(const std::string& name) {
-    const HANDLE file = ::CreateFileW(FileName(name).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE file =
+        name == win32::kStandardInputName
+            ? DuplicateStandardInput()
+            : ::CreateFileW(FileName(name).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         ThrowLastError("open");
     }

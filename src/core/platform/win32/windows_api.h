@@ -49,6 +49,10 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
+// How the file layer names standard input, for "-" as the invoice file: "<"
+// and ">" can be in no Windows file name, so no file is ever taken for it.
+inline constexpr std::string_view kStandardInputName = "<stdin>";
+
 // UTF-8 to UTF-16; throws on bytes that are no UTF-8 (and on a NUL, which
 // would end the name early and name another file).
 std::wstring Widen(std::string_view utf8);
