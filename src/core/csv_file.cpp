@@ -97,20 +97,10 @@ void TCsvFile::AddAll(std::size_t count,
     if (!pending_.empty()) {
         Flush();
     }
-    // Asking for the lines some places ahead lets their reads from memory
-    // overlap rather than wait in turn.
-    constexpr std::size_t kAhead = 16;
-    constexpr std::size_t kCacheLine = 64;
     std::size_t next = 0;
     FillAndUse(
         [&](std::string& chunk) {
             while (next < count && chunk.size() < kFlushSize) {
-                if (next + kAhead < count) {
-                    const std::string_view ahead = lineAt(next + kAhead);
-                    for (std::size_t offset = 0; offset < ahead.size(); offset += kCacheLine) {
-                        __builtin_prefetch(ahead.data() + offset);
-                    }
-                }
                 AppendLine(chunk, lineAt(next++));
             }
             return next < count;

@@ -195,13 +195,7 @@ public:
         : lines_(lines), keys_(keys), items_(items), ranks_(ranks) {}
 
     void Sort(std::size_t begin, std::size_t end) {
-        // The key reads only the start of each line: asking for lines some
-        // places ahead lets those reads from memory overlap.
-        constexpr std::size_t kAhead = 8;
         for (std::size_t i = begin; i < end; ++i) {
-            if (i + kAhead < end) {
-                __builtin_prefetch(lines_[i + kAhead].data());
-            }
             if (ranks_ != nullptr) {
                 ranks_->Key(lines_[i], keys_[i]);
             }
