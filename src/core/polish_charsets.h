@@ -46,7 +46,6 @@ const PolishByteMap* PolishToTargetByteMap();
 inline char* ConvertBytes(std::string_view text, char* out, const PolishByteMap& map) {
     const std::size_t size = text.size();
     const char* in = text.data();
-#pragma GCC unroll 8
     for (std::size_t i = 0; i < size; ++i) {
         out[i] = static_cast<char>(map[static_cast<std::uint8_t>(in[i])]);
     }
