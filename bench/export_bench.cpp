@@ -218,12 +218,9 @@ std::vector<Measured> MeasureInTurn(Launcher& launcher, const std::vector<Comman
 
 std::uint64_t WriteInvoiceFile(const std::string& name, unsigned records,
                                korvan::synthetic::Fill fill) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    korvan::synthetic::InvoiceGenerator generator(2007, fill);
-    for (unsigned i = 0; i < records; ++i) {
-        const auto invoice = generator.Next();
-        out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
-                  static_cast<std::streamsize>(invoice.record.bytes.size()));
+    if (!korvan::synthetic::WriteInvoiceFile(name, records, 2007, fill)) {
+        std::fprintf(stderr, "cannot write %s\n", name.c_str());
+        std::exit(1);
     }
     return static_cast<std::uint64_t>(records) * korvan::kInvoiceRecordSize;
 }

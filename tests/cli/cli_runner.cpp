@@ -2,17 +2,15 @@
 
 #include "synthetic_invoices.h"
 
-#include <fstream>
+#include <cstdint>
+#include <stdexcept>
 
 namespace korvan::test {
 
 void WriteDenseInvoiceFile(const std::string& name, int records) {
-    std::ofstream out(name, std::ios::binary);
-    synthetic::InvoiceGenerator generator(7, synthetic::Fill::Dense);
-    for (int i = 0; i < records; ++i) {
-        const auto invoice = generator.Next();
-        out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
-                  static_cast<std::streamsize>(invoice.record.bytes.size()));
+    if (!synthetic::WriteInvoiceFile(name, static_cast<std::uint64_t>(records), 7,
+                                     synthetic::Fill::Dense)) {
+        throw std::runtime_error("cannot write " + name);
     }
 }
 

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -46,15 +45,7 @@ std::vector<std::string> Temporaries(const test::TempDir& dir) {
 TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
     test::TempDir dir;
     const std::string invoices = dir.File("FAKT.REK");
-    {
-        std::ofstream out(invoices, std::ios::binary);
-        synthetic::InvoiceGenerator generator(11, synthetic::Fill::Dense);
-        for (int i = 0; i < 8000; ++i) {
-            const auto invoice = generator.Next();
-            out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
-                      static_cast<std::streamsize>(invoice.record.bytes.size()));
-        }
-    }
+    ASSERT_TRUE(synthetic::WriteInvoiceFile(invoices, 8000, 11, synthetic::Fill::Dense));
     const std::string output = dir.File("out.csv");
     std::string oldCsv;
     for (int i = 0; i < 1000; ++i) {

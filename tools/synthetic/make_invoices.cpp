@@ -3,7 +3,6 @@
 #include "synthetic_invoices.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -19,15 +18,9 @@ int main(int argc, char** argv) {
     const unsigned long count = std::strtoul(argv[1], nullptr, 10);
     const auto seed =
         static_cast<std::uint32_t>(argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 1);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    korvan::synthetic::InvoiceGenerator generator(seed, dense ? korvan::synthetic::Fill::Dense
-                                                              : korvan::synthetic::Fill::Typical);
-    for (unsigned long i = 0; i < count && out; ++i) {
-        const auto invoice = generator.Next();
-        out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
-                  static_cast<std::streamsize>(invoice.record.bytes.size()));
-    }
-    if (!out) {
+    if (!korvan::synthetic::WriteInvoiceFile(argv[2], count, seed,
+                                             dense ? korvan::synthetic::Fill::Dense
+                                                   : korvan::synthetic::Fill::Typical)) {
         std::cerr << "cannot write " << argv[2] << '\n';
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <utility>
 
 namespace korvan::synthetic {
@@ -154,6 +155,18 @@ Invoice InvoiceGenerator::Next() {
     }
     invoice.expectedLine = std::move(line);
     return invoice;
+}
+
+bool WriteInvoiceFile(const std::string& name, std::uint64_t count, std::uint32_t seed, Fill fill) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    InvoiceGenerator generator(seed, fill);
+    for (std::uint64_t i = 0; i < count && out; ++i) {
+        const Invoice invoice = generator.Next();
+        out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
+                  static_cast<std::streamsize>(invoice.record.bytes.size()));
+    }
+    out.close();
+    return static_cast<bool>(out);
 }
 
 } // namespace korvan::synthetic

@@ -42,6 +42,10 @@ private:
     Fill fill_;
 };
 
+// Writes count records of InvoiceGenerator(seed, fill) as an invoice file;
+// false when it could not be written whole.
+bool WriteInvoiceFile(const std::string& name, std::uint64_t count, std::uint32_t seed, Fill fill);
+
 // The day number of a calendar date, 30 December 1899 being 0.
 std::int64_t DayNumber(int year, unsigned month, unsigned day);
 
