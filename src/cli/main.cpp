@@ -8,7 +8,6 @@
 #include "platform/write_signals.h"
 
 #include <exception>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -53,14 +52,9 @@ void Complain(std::string_view text) {
     korvan::os::WriteMessage(korvan::os::MessageStream::Error, text);
 }
 
-// "-" reads the invoices from standard input, where it can be opened by a name.
+// "-" reads the invoices from standard input.
 std::string InvoiceFileName(const std::string& given) {
-    if (given == "-") {
-        if (const std::optional<std::string> input = korvan::os::StandardInputName()) {
-            return *input;
-        }
-    }
-    return given;
+    return given == "-" ? korvan::os::StandardInputName() : given;
 }
 
 int Run(const korvan::cli::Arguments& args) {

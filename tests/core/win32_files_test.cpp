@@ -314,11 +314,9 @@ TEST_F(Win32Files, StandardInputIsReadToItsEnd) {
         ::WriteFile(writeEnd, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
         ::CloseHandle(writeEnd);
     });
-    const std::optional<std::string> input = os::StandardInputName();
-    ASSERT_TRUE(input.has_value());
     TExportOutcome outcome = eoBadDateRange;
     try {
-        outcome = ExportRun(*input, "01-01-1995", "31-12-2099", output_, false);
+        outcome = ExportRun(os::StandardInputName(), "01-01-1995", "31-12-2099", output_, false);
     } catch (const std::exception& error) {
         ADD_FAILURE() << error.what();
     }

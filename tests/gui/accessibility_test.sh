@@ -14,21 +14,15 @@ done
 python=/usr/bin/python3
 "$python" -c 'import pyatspi' 2>/dev/null || { echo "skipped: no pyatspi"; exit 77; }
 
+# shellcheck source=../x_session.sh
+. "$here/../x_session.sh"
 work=$(mktemp -d)
-display=:$((80 + RANDOM % 9))
-Xvfb "$display" -screen 0 1024x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-wm=
 app=
 bus=
-trap 'kill $app $wm $bus $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
+trap 'kill $app $bus $window_manager $x_server 2>/dev/null || true; rm -rf "$work"' EXIT
+start_x_session 1024 600
 eval "$(dbus-launch --sh-syntax)"
 bus=$DBUS_SESSION_BUS_PID
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
 
 # A Polish desktop; Qt speaks to the accessibility bus without waiting for a
 # screen reader to ask.

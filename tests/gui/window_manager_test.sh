@@ -11,32 +11,13 @@ for tool in Xvfb openbox xdotool xprop xwininfo; do
     command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 
-display=:$((90 + RANDOM % 9))
+# shellcheck source=../x_session.sh
+. "$(dirname "$0")/../x_session.sh"
 width=1024
 height=600
-Xvfb "$display" -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-wm=
 app=
-trap 'kill $app $wm $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
-
-# The client window of the given title part, once it is mapped.
-window_named() {
-    for _ in $(seq 50); do
-        if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
-            echo "$id"
-            return
-        fi
-        sleep 0.2
-    done
-    echo "no window named $1" >&2
-    return 1
-}
+trap 'kill $app $window_manager $x_server 2>/dev/null || true' EXIT
+start_x_session $width $height
 
 # Fails unless the frame (the client plus _NET_FRAME_EXTENTS) is centred on the screen.
 check_centred() {
@@ -60,12 +41,12 @@ check_centred() {
 
 QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
 app=$!
-main=$(window_named "KORVAN Faktury")
+main=$(window_named "KORVAN Faktury to CSV exporter")
 check_centred "$main" "main window"
 
 # Tab Tab from the start focus reaches the help button.
 xdotool key --window "$main" --delay 100 Tab Tab space
-help=$(window_named "POmoc w odnalezieniu")
+help=$(window_named "POmoc w odnalezieniu nazwy zboiru danychfaktur KORVAN")
 check_centred "$help" "help window"
 transient=$(xprop -id "$help" WM_TRANSIENT_FOR | sed 's/.*# //')
 if [ "$((transient))" -ne "$((main))" ]; then
@@ -83,7 +64,7 @@ xdotool key --delay 100 Return
 sleep 0.5
 xdotool windowactivate --sync "$main"
 xdotool key --delay 100 Tab Return # from the help button to ed_2; Enter exports
-box=$(window_named "Katastrofalny")
+box=$(window_named "Katastrofalny b.+d") # "ł" is more than one byte in the C locale
 xdotool windowminimize "$box"
 sleep 1.5
 for window in "$main" "$box"; do

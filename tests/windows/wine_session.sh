@@ -8,6 +8,9 @@
 # with the session and the program it started last ($app).
 #   begin_wine_test [TOOL...] || exit 77   (77 where a tool is missing)
 
+# shellcheck source=../x_session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
+
 begin_wine_test() {
     local tool
     for tool in Xvfb openbox xdotool "$@"; do
@@ -21,14 +24,7 @@ begin_wine_test() {
     export WINEPREFIX=$work/prefix
     # No desktop entries on the host for what the programs put in the Start menu.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    # Xvfb picks a free display and names it once it is ready.
-    local number
-    exec {ready}< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-    read -r _ x_server <&"$ready"
-    read -r number <&"$ready"
-    export DISPLAY=:$number
-    openbox >/dev/null 2>&1 &
-    window_manager=$!
+    start_x_session 1024 768
 }
 
 end_wine_test() {
@@ -56,22 +52,6 @@ close_window_and_wait() { # window pid
         return 1
     fi
     wait "$2"
-}
-
-# The window whose title is exactly the given text, once it is mapped. A
-# program's first start in a Wine prefix can take half a minute.
-window_named() {
-    local id
-    for _ in $(seq 300); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-        if [ -n "$id" ]; then
-            echo "$id"
-            return
-        fi
-        sleep 0.2
-    done
-    echo "no window named $1" >&2
-    return 1
 }
 
 # With KORVAN_SCREENSHOTS=FOLDER, a picture of the screen there as NAME.png.

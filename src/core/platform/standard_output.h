@@ -17,8 +17,7 @@ std::optional<FileIdentity> StandardOutputIdentity();
 // Writes every byte to standard output, unbuffered.
 void WriteStandardOutput(std::string_view bytes);
 
-// The name under which standard input opens as a file, for "-" as the invoice
-// file; none where standard input has no such name.
-std::optional<std::string> StandardInputName();
+// The name under which standard input opens as an invoice file, for "-".
+std::string StandardInputName();
 
 } // namespace korvan::os

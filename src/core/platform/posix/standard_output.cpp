@@ -19,7 +19,7 @@ void WriteStandardOutput(std::string_view bytes) {
     posix::WriteAll(STDOUT_FILENO, bytes);
 }
 
-std::optional<std::string> StandardInputName() {
+std::string StandardInputName() {
     return "/dev/stdin";
 }
 

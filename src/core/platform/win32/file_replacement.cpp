@@ -32,10 +32,6 @@ std::wstring TemporaryName(const std::wstring& folder, const std::wstring& prefi
     return folder + L"\\" + prefix + unique + L".tmp";
 }
 
-bool IsDevice(const std::wstring& fullName) {
-    return fullName.starts_with(L"\\\\.\\");
-}
-
 // The file an existing name leads to through symbolic links and junctions:
 // that file is replaced, and the link stays, as the shell's "> name" writes
 // through it. A name that leads nowhere yet stays as it is.
@@ -154,13 +150,13 @@ FileReplacement::FileReplacement(const std::string& target,
     : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.target = win32::FileName(target);
-    if (!IsDevice(s.target)) {
+    if (!win32::IsDeviceName(s.target)) {
         s.target = FinalName(s.target);
     }
     s.folder = win32::FolderOf(s.target);
     s.protectedFile = protectedFile;
     s.RefuseIfTargetIsProtected();
-    if (IsDevice(s.target)) {
+    if (win32::IsDeviceName(s.target)) {
         s.file.Reset(::CreateFileW(s.target.c_str(), GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                    nullptr));

@@ -27,7 +27,7 @@ bool IsExistingFile(const std::string& name) {
         const std::wstring full = FileName(name);
         // Devices and pipes (\\.\NUL, \\.\pipe\name) have no attributes to
         // ask for; whether they can be read shows when they are opened.
-        if (full.starts_with(L"\\\\.\\")) {
+        if (win32::IsDeviceName(full)) {
             return true;
         }
         const DWORD attributes = ::GetFileAttributesW(full.c_str());

@@ -26,7 +26,7 @@ void WriteStandardOutput(std::string_view bytes) {
 // A redirected standard input is a handle with no name that CreateFile opens
 // ("CONIN$" is the console, whatever the redirection): the file layer knows it
 // by a name no file can have.
-std::optional<std::string> StandardInputName() {
+std::string StandardInputName() {
     return std::string(win32::kStandardInputName);
 }
 

@@ -49,6 +49,12 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
+// A name in the device namespace (\\.\NUL, \\.\pipe\name), which
+// GetFullPathNameW also gives for NUL, CON and the ports.
+inline bool IsDeviceName(const std::wstring& fullName) {
+    return fullName.starts_with(L"\\\\.\\");
+}
+
 // How the file layer names standard input, for "-" as the invoice file: "<"
 // and ">" can be in no Windows file name, so no file is ever taken for it.
 inline constexpr std::string_view kStandardInputName = "<stdin>";
