@@ -5,15 +5,9 @@
 #include "windows1250.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <cstdint>
 #include <cstring>
-#include <future>
-#include <optional>
-#include <string>
-#include <system_error>
-#include <vector>
+#include <numeric>
 
 namespace korvan {
 
@@ -28,11 +22,134 @@ std::array<char16_t, 256> DecodedBytes() {
     return decoded;
 }
 
-// Lines are compared first by their primary weights (letters, case and accents
-// aside) and only then by accents. Most lines differ in the primary weights of
-// their first characters, so each line gets those as a short key, and most
-// comparisons are a memcmp of keys. Only where the keys cannot tell are the
-// whole lines compared by the collation.
+// How many bytes two texts share at their start, eight at a time.
+std::size_t CommonStart(std::string_view a, std::string_view b) {
+    const std::size_t size = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= size; i += sizeof(std::uint64_t)) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(x ^ y)
+                                                                       : std::countl_zero(x ^ y);
+            return i + static_cast<std::size_t>(bit) / 8;
+        }
+    }
+    while (i < size && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
+}
+
+} // namespace
+
+std::unique_ptr<TPrimaryRanks> TPrimaryRanks::Of(const os::Collation& collation) {
+    if (!collation.TellsCharacters()) {
+        return nullptr;
+    }
+    std::unique_ptr<TPrimaryRanks> ranks(new TPrimaryRanks);
+    std::array<ByteFacts, 256>& bytes = ranks->bytes_;
+    const std::array<char16_t, 256> decoded = DecodedBytes();
+    const os::Collation primary(os::CollationStrength::Primary);
+    const auto compare = [&](std::uint8_t a, std::uint8_t b) {
+        return primary.Compare({&decoded[a], 1}, {&decoded[b], 1});
+    };
+    std::array<std::uint8_t, 256> order{};
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint8_t a, std::uint8_t b) { return compare(a, b) < 0; });
+    std::uint8_t rank = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (primary.Compare({&decoded[order[i]], 1}, {}) == 0) {
+            continue; // weighs nothing: rank 0
+        }
+        if (rank == 0 || compare(order[i - 1], order[i]) != 0) {
+            ++rank;
+        }
+        bytes[order[i]].rank = rank;
+    }
+    // An accented letter expands to its base letter's weight and an accent
+    // that weighs nothing at this level: it weighs as one character as long
+    // as some character of its rank does not expand at all.
+    std::array<bool, 256> rankWeighsOne{};
+    for (std::size_t b = 0; b < decoded.size(); ++b) {
+        if (!collation.Expands(decoded[b])) {
+            rankWeighsOne[bytes[b].rank] = true;
+        }
+    }
+    for (ByteFacts& facts : bytes) {
+        facts.mark = rankWeighsOne[facts.rank] ? Mark::None : Mark::Expands;
+    }
+    for (const std::u16string& contraction : collation.Contractions()) {
+        std::string text;
+        for (const char16_t c : contraction) {
+            const auto byte = std::find(decoded.begin(), decoded.end(), c) - decoded.begin();
+            if (byte == std::ssize(decoded)) {
+                break; // holds a character no line can hold
+            }
+            text += static_cast<char>(byte);
+        }
+        if (text.size() != contraction.size()) {
+            continue;
+        }
+        Mark& first = bytes[static_cast<std::uint8_t>(text[0])].mark;
+        if (first == Mark::None) {
+            first = Mark::ContractionStart;
+        }
+        ranks->longestContraction_ = std::max(ranks->longestContraction_, text.size());
+        ranks->contractions_.push_back(std::move(text));
+    }
+    return ranks;
+}
+
+bool TPrimaryRanks::ContractionAt(std::string_view line, std::size_t position) const {
+    const std::string_view rest = line.substr(position);
+    return std::any_of(contractions_.begin(), contractions_.end(),
+                       [&](const std::string& c) { return rest.starts_with(c); });
+}
+
+std::optional<int> TPrimaryRanks::Compare(std::string_view a, std::string_view b) const {
+    // Bytes the lines share weigh the same in both, unless a run that weighs
+    // together begins among them and reaches past them.
+    const std::size_t common = CommonStart(a, b);
+    const std::size_t reach = longestContraction_ > 0 ? longestContraction_ - 1 : 0;
+    for (std::size_t i = common - std::min(common, reach); i < common; ++i) {
+        if (WeighsByContext(a, i) || WeighsByContext(b, i)) {
+            return std::nullopt;
+        }
+    }
+    std::size_t i = common;
+    std::size_t j = common;
+    for (;;) {
+        while (i < a.size() && Rank(a[i]) == 0 && !WeighsByContext(a, i)) {
+            ++i;
+        }
+        while (j < b.size() && Rank(b[j]) == 0 && !WeighsByContext(b, j)) {
+            ++j;
+        }
+        const bool aEnded = i == a.size();
+        const bool bEnded = j == b.size();
+        if (aEnded || bEnded) {
+            return aEnded == bEnded ? 0 : (aEnded ? -1 : 1);
+        }
+        if (WeighsByContext(a, i) || WeighsByContext(b, j)) {
+            return std::nullopt;
+        }
+        if (Rank(a[i]) != Rank(b[j])) {
+            return Rank(a[i]) < Rank(b[j]) ? -1 : 1;
+        }
+        ++i;
+        ++j;
+    }
+}
+
+namespace {
+
+// Lines are compared first by their primary weights and only then by accents.
+// Most lines differ in the primary weights of their first characters, so each
+// line gets those as a short key, and most comparisons are a memcmp of keys.
 constexpr std::size_t kKeySize = 40;
 
 struct SortKey {
@@ -40,6 +157,41 @@ struct SortKey {
     std::uint8_t keySize;
     bool whole; // the key holds every primary weight of the line
 };
+
+SortKey KeyOf(std::string_view line, const TPrimaryRanks& ranks) {
+    SortKey entry{};
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (ranks.WeighsByContext(line, i)) {
+            return entry;
+        }
+        const std::uint8_t rank = ranks.Rank(line[i]);
+        if (rank == 0) {
+            continue;
+        }
+        if (entry.keySize == kKeySize) {
+            return entry;
+        }
+        entry.key[entry.keySize++] = rank;
+    }
+    entry.whole = true;
+    return entry;
+}
+
+// Less or not as far as the keys tell; nullopt where they cannot.
+std::optional<bool> KeyLess(const SortKey& a, const SortKey& b) {
+    const std::size_t common = std::min(a.keySize, b.keySize);
+    if (const int order = std::memcmp(a.key.data(), b.key.data(), common); order != 0) {
+        return order < 0;
+    }
+    // One line's primary weights all stand at the start of the other's.
+    if (a.keySize < b.keySize && a.whole) {
+        return true;
+    }
+    if (b.keySize < a.keySize && b.whole) {
+        return false;
+    }
+    return std::nullopt;
+}
 
 // What the sort moves about: the first bytes of a line's key as one number,
 // which tells most pairs apart without a look at the key itself, and the line.
@@ -74,72 +226,11 @@ std::optional<bool> PrefixLess(const SortItem& a, const SortItem& b) {
     return std::nullopt;
 }
 
-// The primary weight of every Windows-1250 byte as a rank from 1 (0: ignored
-// at that level). Characters whose weight depends on their neighbours
-// (contractions such as "l·") or that weigh as several characters ("ß" as
-// "ss") end a key where they stand.
-class PrimaryRanks final {
-public:
-    explicit PrimaryRanks(const os::PrimaryWeights& weights) {
-        const std::array<char16_t, 256> decoded = DecodedBytes();
-        for (std::size_t b = 0; b < weights_.size(); ++b) {
-            weights_[b].rank = weights.rank[b];
-            weights_[b].mark = weights.endsKey[b] ? Mark::EndsKey : Mark::None;
-        }
-        for (const std::u16string& contraction : weights.contractions) {
-            std::string bytes;
-            for (const char16_t c : contraction) {
-                bytes += static_cast<char>(std::find(decoded.begin(), decoded.end(), c) -
-                                           decoded.begin());
-            }
-            Mark& first = weights_[static_cast<std::uint8_t>(bytes[0])].mark;
-            if (first == Mark::None) {
-                first = Mark::ContractionStart;
-            }
-            contractions_.push_back(bytes);
-        }
-    }
-
-    void Key(std::string_view line, SortKey& entry) const {
-        entry.keySize = 0;
-        entry.whole = false;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const ByteWeight weight = weights_[static_cast<std::uint8_t>(line[i])];
-            if (weight.mark != Mark::None &&
-                (weight.mark == Mark::EndsKey || ContractionAt(line, i))) {
-                return;
-            }
-            if (weight.rank == 0) {
-                continue;
-            }
-            if (entry.keySize == kKeySize) {
-                return;
-            }
-            entry.key[entry.keySize++] = weight.rank;
-        }
-        entry.whole = true;
-    }
-
-private:
-    bool ContractionAt(std::string_view line, std::size_t position) const {
-        const std::string_view rest = line.substr(position);
-        return std::any_of(contractions_.begin(), contractions_.end(),
-                           [&](const std::string& c) { return rest.starts_with(c); });
-    }
-
-    enum class Mark : std::uint8_t { None, ContractionStart, EndsKey };
-    struct ByteWeight {
-        std::uint8_t rank = 0;
-        Mark mark = Mark::None;
-    };
-
-    std::array<ByteWeight, 256> weights_{};
-    std::vector<std::string> contractions_;
-};
-
 // Windows-1250 lines compared decoded.
 class LineCollator final {
 public:
+    const os::Collation& Collation() const { return collation_; }
+
     int Compare(std::string_view a, std::string_view b) {
         return collation_.Compare(Decode(a, first_), Decode(b, second_));
     }
@@ -158,124 +249,74 @@ private:
     std::u16string second_;
 };
 
-// Making the keys costs about as much as several thousand comparisons (ICU
+// Making the ranks costs about as much as several thousand comparisons (ICU
 // builds its table of expansions): a short list is sorted by the collation
 // alone.
 constexpr std::size_t kLinesWorthKeys = 256;
 
-// Less, equal or greater as far as the keys tell; nullopt where they cannot.
-std::optional<bool> KeyLess(const SortKey& a, const SortKey& b) {
-    const std::size_t common = std::min(a.keySize, b.keySize);
-    if (const int order = std::memcmp(a.key.data(), b.key.data(), common); order != 0) {
-        return order < 0;
-    }
-    // One line's primary weights all stand at the start of the other's.
-    if (a.keySize < b.keySize && a.whole) {
-        return true;
-    }
-    if (b.keySize < a.keySize && b.whole) {
-        return false;
-    }
-    return std::nullopt;
-}
+} // namespace
 
-// The keys' ranks, or none where the platform cannot tell primary weights.
-std::unique_ptr<PrimaryRanks> MakeRanks() {
-    const os::Collation collation;
-    const std::optional<os::PrimaryWeights> weights = collation.Weights(DecodedBytes());
-    return weights ? std::make_unique<PrimaryRanks>(*weights) : nullptr;
-}
-
-// Sorts lines [begin, end) with a collator of its own, so that two parts can
-// be sorted at once.
-class PartSorter final {
+class TLineSorter::Tools final {
 public:
-    PartSorter(std::span<const std::string_view> lines, std::span<SortKey> keys,
-               std::span<SortItem> items, const PrimaryRanks* ranks)
-        : lines_(lines), keys_(keys), items_(items), ranks_(ranks) {}
-
-    void Sort(std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            if (ranks_ != nullptr) {
-                ranks_->Key(lines_[i], keys_[i]);
-            }
-            items_[i] = ItemOf(keys_[i], static_cast<std::uint32_t>(i));
+    explicit Tools(bool withRanks) {
+        if (withRanks) {
+            ranks_ = TPrimaryRanks::Of(collator_.Collation());
         }
-        std::sort(items_.begin() + static_cast<std::ptrdiff_t>(begin),
-                  items_.begin() + static_cast<std::ptrdiff_t>(end),
-                  [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
     }
 
+    std::vector<std::uint32_t> Order(std::span<const std::string_view> lines) {
+        lines_ = lines;
+        // Fresh memory of some megabytes: in large pages, it costs a few page faults.
+        std::vector<SortKey, os::LargePageAllocator<SortKey>> keys(ranks_ ? lines.size() : 0);
+        std::vector<SortItem, os::LargePageAllocator<SortItem>> items(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (ranks_) {
+                keys[i] = KeyOf(lines[i], *ranks_);
+            }
+            items[i] = ItemOf(ranks_ ? keys[i] : SortKey{}, static_cast<std::uint32_t>(i));
+        }
+        keys_ = keys;
+        std::sort(items.begin(), items.end(),
+                  [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
+        std::vector<std::uint32_t> order(items.size());
+        std::transform(items.begin(), items.end(), order.begin(),
+                       [](const SortItem& item) { return item.index; });
+        return order;
+    }
+
+private:
     // Equal lines keep their file order: the index breaks the tie, which makes
     // the faster unstable sort give the stable order.
     bool Less(const SortItem& a, const SortItem& b) {
         if (const std::optional<bool> less = PrefixLess(a, b)) {
             return *less;
         }
-        if (const std::optional<bool> less = KeyLess(keys_[a.index], keys_[b.index])) {
-            return *less;
+        if (ranks_) {
+            if (const std::optional<bool> less = KeyLess(keys_[a.index], keys_[b.index])) {
+                return *less;
+            }
         }
-        const int order = collator_.Compare(lines_[a.index], lines_[b.index]);
+        // One customer's recurring invoices: the same line many times.
+        const std::string_view lineA = lines_[a.index];
+        const std::string_view lineB = lines_[b.index];
+        if (lineA == lineB) {
+            return a.index < b.index;
+        }
+        // Lines that begin alike, as one customer's do: the primary weights
+        // after the key, from where the bytes part, tell most of them apart.
+        if (ranks_) {
+            if (const std::optional<int> order = ranks_->Compare(lineA, lineB); order && *order) {
+                return *order < 0;
+            }
+        }
+        const int order = collator_.Compare(lineA, lineB);
         return order != 0 ? order < 0 : a.index < b.index;
     }
 
-private:
-    std::span<const std::string_view> lines_;
-    std::span<SortKey> keys_; // empty keys: they tell nothing
-    std::span<SortItem> items_;
-    const PrimaryRanks* ranks_;
     LineCollator collator_;
-};
-
-// Below this many lines a second thread costs more than it saves.
-constexpr std::size_t kLinesWorthTwoThreads = 4096;
-
-std::vector<std::uint32_t> OrderWith(std::span<const std::string_view> lines,
-                                     const PrimaryRanks* ranks) {
-    // Fresh memory of some megabytes: in large pages, it costs a few page faults.
-    std::vector<SortKey, os::LargePageAllocator<SortKey>> keys(lines.size());
-    std::vector<SortItem, os::LargePageAllocator<SortItem>> items(lines.size());
-    PartSorter sorter(lines, keys, items, ranks);
-    std::size_t half = lines.size();
-    if (lines.size() >= kLinesWorthTwoThreads) {
-        half = lines.size() / 2;
-        std::future<void> second;
-        try {
-            second = std::async(std::launch::async, [&] {
-                PartSorter(lines, keys, items, ranks).Sort(half, lines.size());
-            });
-        } catch (const std::system_error&) {
-            PartSorter(lines, keys, items, ranks).Sort(half, lines.size());
-        }
-        sorter.Sort(0, half);
-        if (second.valid()) {
-            second.get();
-        }
-    } else {
-        sorter.Sort(0, half);
-    }
-    // The two sorted halves merged.
-    std::vector<std::uint32_t> order;
-    order.reserve(items.size());
-    std::size_t a = 0;
-    std::size_t b = half;
-    while (a < half && b < items.size()) {
-        order.push_back(sorter.Less(items[b], items[a]) ? items[b++].index : items[a++].index);
-    }
-    for (; a < half; ++a) {
-        order.push_back(items[a].index);
-    }
-    for (; b < items.size(); ++b) {
-        order.push_back(items[b].index);
-    }
-    return order;
-}
-
-} // namespace
-
-class TLineSorter::Ranks final {
-public:
-    std::unique_ptr<PrimaryRanks> ranks = MakeRanks();
+    std::unique_ptr<TPrimaryRanks> ranks_;
+    std::span<const std::string_view> lines_;
+    std::span<const SortKey> keys_;
 };
 
 TLineSorter::TLineSorter(std::size_t mostLines) : mostLines_(mostLines) {}
@@ -283,23 +324,23 @@ TLineSorter::TLineSorter(std::size_t mostLines) : mostLines_(mostLines) {}
 TLineSorter::~TLineSorter() = default;
 
 void TLineSorter::Prepare() {
-    if (mostLines_ >= kLinesWorthKeys && ranks_ == nullptr) {
-        ranks_ = std::make_unique<Ranks>();
+    if (tools_ == nullptr) {
+        tools_ = std::make_unique<Tools>(mostLines_ >= kLinesWorthKeys);
     }
 }
 
 std::vector<std::uint32_t> TLineSorter::Order(std::span<const std::string_view> lines) {
-    const bool keysPay = lines.size() >= kLinesWorthKeys;
-    if (keysPay && ranks_ == nullptr) {
-        ranks_ = std::make_unique<Ranks>();
+    if (tools_ == nullptr) {
+        mostLines_ = lines.size();
+        Prepare();
     }
-    return OrderWith(lines, keysPay ? ranks_->ranks.get() : nullptr);
+    return tools_->Order(lines);
 }
 
 void SortLines(std::vector<std::string_view>& lines) {
     std::vector<std::string_view> sorted;
     sorted.reserve(lines.size());
-    for (const std::uint32_t index : TLineSorter(0).Order(lines)) {
+    for (const std::uint32_t index : TLineSorter(lines.size()).Order(lines)) {
         sorted.push_back(lines[index]);
     }
     lines = std::move(sorted);

@@ -1,23 +1,30 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace korvan {
 
+namespace os {
+class Collation;
+}
+
 // Sorts Windows-1250 lines case-insensitively by the collation of the user's
-// locale (Polish where the locale is C or unset). Equal lines all stay.
+// locale (Polish where the locale is C or unset). Equal lines all stay, in
+// their order.
 void SortLines(std::vector<std::string_view>& lines);
 
 // The same sort as positions in lines, for a caller that writes each line in
 // another form than the one it is sorted by, and that knows beforehand how
 // many lines it may have: what the sort needs of the collation for many lines
-// can be made by Prepare, on a thread that has time while the lines are still
-// being gathered.
+// can be made by Prepare before the lines are all there.
 class TLineSorter final {
 public:
     explicit TLineSorter(std::size_t mostLines);
@@ -29,11 +36,45 @@ public:
     void Prepare();
     std::vector<std::uint32_t> Order(std::span<const std::string_view> lines);
 
-    class Ranks;
+    class Tools;
 
 private:
     std::size_t mostLines_;
-    std::unique_ptr<Ranks> ranks_; // once prepared
+    std::unique_ptr<Tools> tools_; // once prepared
+};
+
+// What the sort knows of each Windows-1250 byte at the primary level (letters,
+// case and accents aside), learnt from the collation: most lines differ there,
+// and comparing ranks of bytes is far cheaper than asking the collation.
+class TPrimaryRanks final {
+public:
+    // None where the platform tells nothing of single characters.
+    static std::unique_ptr<TPrimaryRanks> Of(const os::Collation& collation);
+
+    // The byte's place in primary order from 1; 0 where it weighs nothing.
+    std::uint8_t Rank(char byte) const { return bytes_[static_cast<std::uint8_t>(byte)].rank; }
+    // Whether the byte at position weighs other than by its rank alone: it
+    // weighs as several characters, or with the ones after it.
+    bool WeighsByContext(std::string_view line, std::size_t position) const {
+        const Mark mark = bytes_[static_cast<std::uint8_t>(line[position])].mark;
+        return mark != Mark::None && (mark == Mark::Expands || ContractionAt(line, position));
+    }
+    // The primary order of two lines, 0 where they weigh the same; nullopt
+    // where a byte weighs by its context before they part.
+    std::optional<int> Compare(std::string_view a, std::string_view b) const;
+
+private:
+    TPrimaryRanks() = default;
+    bool ContractionAt(std::string_view line, std::size_t position) const;
+
+    enum class Mark : std::uint8_t { None, ContractionStart, Expands };
+    struct ByteFacts {
+        std::uint8_t rank = 0;
+        Mark mark = Mark::None;
+    };
+    std::array<ByteFacts, 256> bytes_{};
+    std::vector<std::string> contractions_;
+    std::size_t longestContraction_ = 0;
 };
 
 } // namespace korvan

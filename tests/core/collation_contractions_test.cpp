@@ -3,6 +3,7 @@
 // reads them from each tailoring and a short list of the root's; this checks
 // them against ICU's full list of contractions, for every collation ICU has.
 
+#include "line_sort.h"
 #include "platform/collation.h"
 #include "windows1250.h"
 
@@ -73,18 +74,19 @@ TEST(CollationContractions, EveryRunOfWindows1250CharactersThatWeighsTogetherIsN
     for (std::int32_t i = 0; i < ucol_countAvailable(); ++i) {
         const char* locale = ucol_getAvailable(i);
         ASSERT_EQ(setenv("LC_ALL", locale, 1), 0);
-        const std::optional<os::PrimaryWeights> weights = os::Collation().Weights(characters);
-        ASSERT_TRUE(weights.has_value()) << locale;
+        const std::unique_ptr<TPrimaryRanks> ranks = TPrimaryRanks::Of(os::Collation());
+        ASSERT_NE(ranks, nullptr) << locale;
         for (const std::u16string& contraction : AllContractions(locale)) {
             if (!std::all_of(contraction.begin(), contraction.end(),
                              [&](char16_t c) { return byteOf(c) < 256; })) {
                 continue;
             }
+            std::string bytes;
+            for (const char16_t c : contraction) {
+                bytes += static_cast<char>(byteOf(c));
+            }
             ++checked;
-            const bool named = std::find(weights->contractions.begin(), weights->contractions.end(),
-                                         contraction) != weights->contractions.end();
-            EXPECT_TRUE(named || weights->endsKey[byteOf(contraction[0])])
-                << locale << ": " << Hex(contraction);
+            EXPECT_TRUE(ranks->WeighsByContext(bytes, 0)) << locale << ": " << Hex(contraction);
         }
     }
     // The root's middle dot after l and L in every collation, and more in some

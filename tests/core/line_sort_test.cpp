@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <set>
@@ -155,21 +156,65 @@ TEST(AnyLocale, SameOrderAsComparingWholeDecodedLines) {
                                       "Ko\xB7l",
                                       "Kol\xB7"};
     std::mt19937 random(42);
-    // Up to some thousands of lines one thread sorts them; more are sorted in
-    // two halves at once, then merged.
-    const std::vector<int> lineCounts = {300, 300, 300, 300, 300, 300, 300, 300, 300, 300,  300,
-                                         300, 300, 300, 300, 300, 300, 300, 300, 300, 6000, 6001};
-    for (std::size_t round = 0; round < lineCounts.size(); ++round) {
+    const auto randomText = [&](std::size_t longest) {
+        std::string text;
+        for (std::size_t c = random() % (longest + 1); c > 0; --c) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        return text;
+    };
+    for (int round = 0; round < 20; ++round) {
         std::vector<std::string> lines;
-        for (int i = 0; i < lineCounts[round]; ++i) {
-            std::string line = beginnings[random() % std::size(beginnings)];
-            const std::size_t length = random() % 40;
-            for (std::size_t c = 0; c < length; ++c) {
-                line += alphabet[random() % alphabet.size()];
-            }
-            lines.push_back(line + ";");
+        for (int i = 0; i < (round == 0 ? 6000 : 300); ++i) {
+            lines.push_back(beginnings[random() % std::size(beginnings)] + randomText(40) + ";");
         }
         ASSERT_EQ(Sorted(lines), SortedByQt(lines)) << "round " << round;
+    }
+}
+
+// The shapes of real files: one customer's many invoices share a long
+// beginning, recurring invoices repeat whole lines, and the lines of one
+// customer may differ only in an accent or a case far in.
+TEST(AnyLocale, LongSharedBeginningsAndRepeatedLinesKeepTheOrder) {
+    const std::string alphabet = "aAlLcChH \xB7\xB9\xA5\xDF;.0";
+    std::mt19937 random(7);
+    const auto randomText = [&](std::size_t size) {
+        std::string text;
+        for (std::size_t c = 0; c < size; ++c) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        return text;
+    };
+    const std::string shared = "Przedsi\xEA"
+                               "biorstwo Wielobran\xBFowe " +
+                               randomText(170);
+    struct Shape {
+        const char* name;
+        std::function<std::string(std::size_t)> line;
+    };
+    const std::vector<Shape> shapes = {
+        {"200 shared characters, then different",
+         [&](std::size_t) { return shared + randomText(random() % 12) + ";"; }},
+        {"200 shared characters, then an accent or a case apart",
+         [&](std::size_t i) {
+             return shared + (i % 3 == 0 ? "\xB9" : i % 3 == 1 ? "a" : "A") + randomText(3) + ";";
+         }},
+        {"shared beginnings of every length",
+         [&](std::size_t) {
+             return shared.substr(0, random() % shared.size()) + randomText(4) + ";";
+         }},
+        {"each line ten times",
+         [&](std::size_t i) { return shared.substr(0, 60) + std::to_string(i / 10 % 37) + ";"; }},
+        {"the same line fifty times, some apart in case",
+         [&](std::size_t i) { return shared + (i % 50 == 0 ? "X;" : "x;"); }},
+    };
+    for (const Shape& shape : shapes) {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < 600; ++i) {
+            lines.push_back(shape.line(i));
+        }
+        std::shuffle(lines.begin(), lines.end(), random);
+        ASSERT_EQ(Sorted(lines), SortedByQt(lines)) << shape.name;
     }
 }
 

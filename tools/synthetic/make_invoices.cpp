@@ -1,27 +1,43 @@
-// make-invoices N FILE [SEED] [--dense]: writes N synthetic KORVAN invoice records.
+// make-invoices N FILE [SEED] [--dense] [--ten-times|--fifty-times|--one-customer]:
+// writes N synthetic KORVAN invoice records.
 
 #include "synthetic_invoices.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    const bool dense = argc > 1 && std::string(argv[argc - 1]) == "--dense";
-    if (dense) {
-        --argc;
+    using korvan::synthetic::Fill;
+    using korvan::synthetic::Shape;
+    const std::map<std::string, Shape> shapes = {{"--ten-times", Shape::EachTenTimes},
+                                                 {"--fifty-times", Shape::EachFiftyTimes},
+                                                 {"--one-customer", Shape::OneCustomer}};
+    Fill fill = Fill::Typical;
+    Shape shape = Shape::Distinct;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--dense") {
+            fill = Fill::Dense;
+        } else if (shapes.contains(arg)) {
+            shape = shapes.at(arg);
+        } else {
+            positional.push_back(arg);
+        }
     }
-    if (argc < 3 || argc > 4) {
-        std::cerr << "usage: make-invoices N FILE [SEED] [--dense]\n";
+    if (positional.size() < 2 || positional.size() > 3) {
+        std::cerr << "usage: make-invoices N FILE [SEED] [--dense] "
+                     "[--ten-times|--fifty-times|--one-customer]\n";
         return 64;
     }
-    const unsigned long count = std::strtoul(argv[1], nullptr, 10);
-    const auto seed =
-        static_cast<std::uint32_t>(argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 1);
-    if (!korvan::synthetic::WriteInvoiceFile(argv[2], count, seed,
-                                             dense ? korvan::synthetic::Fill::Dense
-                                                   : korvan::synthetic::Fill::Typical)) {
-        std::cerr << "cannot write " << argv[2] << '\n';
+    const unsigned long count = std::strtoul(positional[0].c_str(), nullptr, 10);
+    const auto seed = static_cast<std::uint32_t>(
+        positional.size() == 3 ? std::strtoul(positional[2].c_str(), nullptr, 10) : 1);
+    if (!korvan::synthetic::WriteInvoiceFile(positional[1], count, seed, fill, shape)) {
+        std::cerr << "cannot write " << positional[1] << '\n';
         return 1;
     }
     return 0;

@@ -1,9 +1,11 @@
 #include "synthetic_invoices.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
 #include <utility>
+#include <vector>
 
 namespace korvan::synthetic {
 
@@ -157,13 +159,71 @@ Invoice InvoiceGenerator::Next() {
     return invoice;
 }
 
-bool WriteInvoiceFile(const std::string& name, std::uint64_t count, std::uint32_t seed, Fill fill) {
+namespace {
+
+std::uint64_t TimesEach(Shape shape) {
+    switch (shape) {
+    case Shape::EachTenTimes:
+        return 10;
+    case Shape::EachFiftyTimes:
+        return 50;
+    default:
+        return 1;
+    }
+}
+
+// One customer: a name of 120 bytes (40 in each part), then texts of 20, 6 and
+// 20 bytes and the first 40 of the fourth, the same in every record: the lines
+// share their first 210 characters.
+void MakeOneCustomers(TFaktura& record) {
+    const std::string name = "Przedsi\x91"
+                             "biorstwo Handlowo-Us\x92ugowe \"Wielobran\xA7owe\" "
+                             "Sp\xA2\x92ka z ograniczon\x86 odpowiedzialno\x9E"
+                             "ci\x86 "
+                             "Oddzia\x92 w Warszawie przy ul. D\x92ugiej 15";
+    PutText(record, faktura::kNamePart1, name.substr(0, 40));
+    PutText(record, faktura::kNamePart2, name.substr(40, 40));
+    PutText(record, faktura::kNamePart3, name.substr(80, 40));
+    PutText(record, faktura::kTextFields[0], "ul. D\x92uga 15 lok. 7");
+    PutText(record, faktura::kTextFields[1], "00-238");
+    PutText(record, faktura::kTextFields[2],
+            "Warszawa \x98"
+            "r\xA2"
+            "dmie\x9E"
+            "cie");
+    std::string fourth(record.bytes.begin() + static_cast<std::ptrdiff_t>(faktura::kTextFields[3]) +
+                           1,
+                       record.bytes.begin() + static_cast<std::ptrdiff_t>(faktura::kTextFields[3]) +
+                           1 + record.bytes[faktura::kTextFields[3]]);
+    PutText(record, faktura::kTextFields[3],
+            ("NIP 526-000-12-46, REGON 012345678, konto " + fourth).substr(0, 96));
+}
+
+} // namespace
+
+bool WriteInvoiceFile(const std::string& name, std::uint64_t count, std::uint32_t seed, Fill fill,
+                      Shape shape) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     InvoiceGenerator generator(seed, fill);
+    // Repeated records come from a pool, each of them spread over the file.
+    const std::uint64_t times = TimesEach(shape);
+    const std::uint64_t distinct = std::max<std::uint64_t>(1, count / times);
+    std::vector<TFaktura> pool;
     for (std::uint64_t i = 0; i < count && out; ++i) {
-        const Invoice invoice = generator.Next();
-        out.write(reinterpret_cast<const char*>(invoice.record.bytes.data()),
-                  static_cast<std::streamsize>(invoice.record.bytes.size()));
+        TFaktura record{};
+        if (pool.size() == distinct) {
+            record = pool[i % distinct];
+        } else {
+            record = generator.Next().record;
+            if (shape == Shape::OneCustomer) {
+                MakeOneCustomers(record);
+            }
+            if (times > 1) {
+                pool.push_back(record);
+            }
+        }
+        out.write(reinterpret_cast<const char*>(record.bytes.data()),
+                  static_cast<std::streamsize>(record.bytes.size()));
     }
     out.close();
     return static_cast<bool>(out);

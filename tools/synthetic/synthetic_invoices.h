@@ -42,9 +42,19 @@ private:
     Fill fill_;
 };
 
-// Writes count records of InvoiceGenerator(seed, fill) as an invoice file;
-// false when it could not be written whole.
-bool WriteInvoiceFile(const std::string& name, std::uint64_t count, std::uint32_t seed, Fill fill);
+// How the records of a file resemble each other, as in the files users have.
+enum class Shape {
+    Distinct,     // every record its own
+    EachTenTimes, // recurring invoices: every record ten times, spread over the file
+    EachFiftyTimes,
+    OneCustomer, // every line begins with the same 200 characters: one customer's
+                 // long name and the same first texts
+};
+
+// Writes count records of InvoiceGenerator(seed, fill), made into the shape,
+// as an invoice file; false when it could not be written whole.
+bool WriteInvoiceFile(const std::string& name, std::uint64_t count, std::uint32_t seed, Fill fill,
+                      Shape shape = Shape::Distinct);
 
 // The day number of a calendar date, 30 December 1899 being 0.
 std::int64_t DayNumber(int year, unsigned month, unsigned day);

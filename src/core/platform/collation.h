@@ -3,32 +3,23 @@
 // The user's own order of texts: the collation of their locale, case ignored,
 // accents and Polish letters kept.
 
-#include <array>
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korvan::os {
 
-// What short sort keys need to know of a set of single characters at the
-// primary level (letters, case and accents aside).
-struct PrimaryWeights {
-    // Each character's rank in primary order from 1; 0 where it weighs nothing.
-    std::array<std::uint8_t, 256> rank{};
-    // Characters whose weight depends on their neighbours or that weigh as
-    // several characters: a key can say nothing past them.
-    std::array<bool, 256> endsKey{};
-    // Runs of two or more of the characters that weigh together ("ch" in Czech).
-    std::vector<std::u16string> contractions;
+// Which differences count.
+enum class CollationStrength {
+    Primary,   // letters only: case and accents aside
+    Secondary, // letters, then accents; case aside
 };
 
 class Collation final {
 public:
     // Of the user's locale; Polish where it is C or unset.
-    Collation();
+    explicit Collation(CollationStrength strength = CollationStrength::Secondary);
     ~Collation();
     Collation(const Collation&) = delete;
     Collation& operator=(const Collation&) = delete;
@@ -36,9 +27,15 @@ public:
     // Less than, equal to or greater than 0.
     int Compare(std::u16string_view a, std::u16string_view b) const;
 
-    // The primary weights of these characters, where the platform can tell them
-    // exactly; none otherwise, and every comparison goes through Compare.
-    std::optional<PrimaryWeights> Weights(const std::array<char16_t, 256>& characters) const;
+    // Whether the platform tells what follows of single characters; where it
+    // does not, every comparison goes through Compare.
+    bool TellsCharacters() const;
+    // The character weighs as more than one ("ß" as "ss", "ą" as "a" and an
+    // accent).
+    bool Expands(char16_t character) const;
+    // Runs of two or more characters that weigh together ("ch" in Czech), at
+    // least every such run of Latin letters and punctuation.
+    std::vector<std::u16string> Contractions() const;
 
 private:
     struct State;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -86,28 +85,6 @@ int Compare(const UCollator* collator, std::u16string_view a, std::u16string_vie
                          static_cast<std::int32_t>(b.size()));
 }
 
-void RankCharacters(const UCollator* primary, const std::array<char16_t, 256>& characters,
-                    PrimaryWeights& weights) {
-    std::array<std::uint8_t, 256> order{};
-    std::iota(order.begin(), order.end(), 0);
-    const auto compare = [&](std::uint8_t a, std::uint8_t b) {
-        return Compare(primary, {&characters[a], 1}, {&characters[b], 1});
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint8_t a, std::uint8_t b) { return compare(a, b) < 0; });
-    std::uint8_t rank = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (Compare(primary, {&characters[order[i]], 1}, {}) == 0) {
-            weights.rank[order[i]] = 0; // ignorable
-            continue;
-        }
-        if (rank == 0 || compare(order[i - 1], order[i]) != 0) {
-            ++rank;
-        }
-        weights.rank[order[i]] = rank;
-    }
-}
-
 // The root collation's only runs of Windows-1250 characters that weigh
 // together: the middle dot after l or L, as in Catalan. Asking ICU for every
 // contraction of a collation costs milliseconds (some 1,200 of them, nearly all
@@ -150,44 +127,26 @@ std::vector<std::u16string> Contractions(const UCollator* collator) {
     return contractions;
 }
 
-void MarkContextualCharacters(const UCollator* collator,
-                              const std::array<char16_t, 256>& characters,
-                              PrimaryWeights& weights) {
-    UErrorCode status = U_ZERO_ERROR;
-    const Elements elements(Icu().openElements(collator, nullptr, 0, &status));
-    if (U_FAILURE(status)) {
-        throw std::runtime_error("no collation data");
-    }
-    // An accented letter expands to its base letter's weight and an accent
-    // that weighs nothing at this level: it weighs as one character as long
-    // as some character of its rank does not expand at all.
-    std::array<bool, 256> rankWeighsOne{};
-    for (std::size_t c = 0; c < characters.size(); ++c) {
-        if (!Expands(elements.get(), characters[c])) {
-            rankWeighsOne[weights.rank[c]] = true;
-        }
-    }
-    for (std::size_t c = 0; c < characters.size(); ++c) {
-        weights.endsKey[c] = !rankWeighsOne[weights.rank[c]];
-    }
-    // Contractions made only of the given characters.
-    for (std::u16string& contraction : Contractions(collator)) {
-        if (std::all_of(contraction.begin(), contraction.end(), [&](char16_t c) {
-                return std::find(characters.begin(), characters.end(), c) != characters.end();
-            })) {
-            weights.contractions.push_back(std::move(contraction));
-        }
-    }
+UColAttributeValue IcuStrength(CollationStrength strength) {
+    return strength == CollationStrength::Primary ? UCOL_PRIMARY : UCOL_SECONDARY;
 }
 
 } // namespace
 
 struct Collation::State {
-    std::string locale = CollationLocale();
-    Collator collator = OpenCollator(locale, UCOL_SECONDARY); // case ignored, accents kept
+    Collator collator;
+    Elements elements; // of the collator, for Expands
 };
 
-Collation::Collation() : state_(std::make_unique<State>()) {}
+Collation::Collation(CollationStrength strength)
+    : state_(std::make_unique<State>(
+          State{OpenCollator(CollationLocale(), IcuStrength(strength)), nullptr})) {
+    UErrorCode status = U_ZERO_ERROR;
+    state_->elements.reset(Icu().openElements(state_->collator.get(), nullptr, 0, &status));
+    if (U_FAILURE(status)) {
+        throw std::runtime_error("no collation data");
+    }
+}
 
 Collation::~Collation() = default;
 
@@ -195,12 +154,16 @@ int Collation::Compare(std::u16string_view a, std::u16string_view b) const {
     return os::Compare(state_->collator.get(), a, b);
 }
 
-std::optional<PrimaryWeights>
-Collation::Weights(const std::array<char16_t, 256>& characters) const {
-    PrimaryWeights weights;
-    RankCharacters(OpenCollator(state_->locale, UCOL_PRIMARY).get(), characters, weights);
-    MarkContextualCharacters(state_->collator.get(), characters, weights);
-    return weights;
+bool Collation::TellsCharacters() const {
+    return true;
+}
+
+bool Collation::Expands(char16_t character) const {
+    return os::Expands(state_->elements.get(), character);
+}
+
+std::vector<std::u16string> Collation::Contractions() const {
+    return os::Contractions(state_->collator.get());
 }
 
 } // namespace korvan::os
