@@ -1,6 +1,5 @@
 #include "csv_file.h"
 
-#include "chunk_pipeline.h"
 #include "errors.h"
 #include "platform/file_replacement.h"
 #include "platform/standard_output.h"
@@ -94,18 +93,9 @@ void TCsvFile::AddAll(std::size_t count,
         }
         Reserve(size);
     }
-    if (!pending_.empty()) {
-        Flush();
+    for (std::size_t i = 0; i < count; ++i) {
+        Add(lineAt(i));
     }
-    std::size_t next = 0;
-    FillAndUse(
-        [&](std::string& chunk) {
-            while (next < count && chunk.size() < kFlushSize) {
-                AppendLine(chunk, lineAt(next++));
-            }
-            return next < count;
-        },
-        [this](std::string_view chunk) { WriteOut(chunk); }, kFlushSize + kLineRoom);
 }
 
 void TCsvFile::Reserve(std::uint64_t size) {

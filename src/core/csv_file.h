@@ -53,8 +53,8 @@ public:
     bool WritesInPlace() const;
     // A Windows-1250 line, written in the file's encoding.
     void Add(std::string_view line);
-    // Lines 0 to count - 1 as Add would add them, for lines that lie scattered
-    // in memory: a second thread gathers them while this one writes.
+    // Lines 0 to count - 1 as Add would add them; written in place, the whole
+    // new file is reserved before the old contents are touched.
     void AddAll(std::size_t count, const std::function<std::string_view(std::size_t)>& lineAt);
     void Commit();
 

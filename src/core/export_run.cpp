@@ -11,7 +11,6 @@
 #include "polish_charsets.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -45,13 +44,21 @@ std::unique_ptr<TCsvFile> OpenCsv(const std::string& outputFileName,
     return std::make_unique<TCsvFile>(outputFileName, invoiceFile, options.format);
 }
 
-// The lines kept for sorting or for an in-place file: as they are sorted, and,
-// where quoting changes them, as they are written.
-struct KeptLines {
-    TKeptLines sorted;
-    std::optional<TKeptLines> written;
+// The lines held back for sorting or for a file written in place, in the
+// forms the export asks for.
+struct HeldLines {
+    std::optional<TKeptLines> plain;
+    std::optional<TKeptLines> quoted;
 
-    const TLineViews& Written() const { return written ? written->Lines() : sorted.Lines(); }
+    explicit HeldLines(TLineForms forms) {
+        if (forms.plain) {
+            plain.emplace();
+        }
+        if (forms.quoted) {
+            quoted.emplace();
+        }
+    }
+    const TLineViews& Written() const { return quoted ? quoted->Lines() : plain->Lines(); }
 };
 
 TExportOutcome Export(const std::string& invoiceFileName, const std::string& dateFromText,
@@ -69,39 +76,30 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
     const std::unique_ptr<TCsvFile> csv = OpenCsv(outputFileName, file.Identity(), options);
     // Lines go straight to the new file, unless they must be sorted first or
     // the old file would be cut before the run is sure to succeed.
+    const bool quote = options.format.quote;
     if (!options.sort && !csv->WritesInPlace()) {
-        ReadKeptLines(file, *range, {.quote = options.format.quote},
-                      [&](std::string_view, std::string_view written) { csv->Add(written); });
+        ReadKeptLines(file, *range, {.plain = !quote, .quoted = quote},
+                      [&](std::string_view plain, std::string_view quoted) {
+                          csv->Add(quote ? quoted : plain);
+                      });
         CloseInvoiceFile(file);
         csv->Commit();
         return eoDone;
     }
-    // What the sort needs of the collation is made by this thread while the
-    // other starts reading; the records the file holds now tell whether it
-    // will pay.
-    std::optional<TLineSorter> sorter;
-    std::function<void()> meanwhile;
-    if (options.sort) {
-        sorter.emplace(static_cast<std::size_t>(file.WholeRecords()));
-        meanwhile = [&] { sorter->Prepare(); };
-    }
-    KeptLines kept;
-    if (options.format.quote) {
-        kept.written.emplace();
-    }
-    ReadKeptLines(
-        file, *range, {.quote = options.format.quote, .sorted = true},
-        [&](std::string_view sorted, std::string_view written) {
-            kept.sorted.Add(sorted);
-            if (kept.written) {
-                kept.written->Add(written);
-            }
-        },
-        meanwhile);
+    const TLineForms forms{.plain = options.sort || !quote, .quoted = quote};
+    HeldLines held(forms);
+    ReadKeptLines(file, *range, forms, [&](std::string_view plain, std::string_view quoted) {
+        if (held.plain) {
+            held.plain->Add(plain);
+        }
+        if (held.quoted) {
+            held.quoted->Add(quoted);
+        }
+    });
     CloseInvoiceFile(file);
-    const TLineViews& written = kept.Written();
+    const TLineViews& written = held.Written();
     if (options.sort) {
-        const std::vector<std::uint32_t> order = sorter->Order(kept.sorted.Lines());
+        const std::vector<std::uint32_t> order = SortOrder(held.plain->Lines());
         csv->AddAll(order.size(), [&](std::size_t i) { return written[order[i]]; });
     } else {
         csv->AddAll(written.size(), [&](std::size_t i) { return written[i]; });

@@ -75,51 +75,48 @@ void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record) {
     ++file.recordsRead_;
 }
 
-TRecordClaim ClaimInvoiceRecords(TInvoiceFile& file, std::size_t most) {
-    try {
-        if (file.recordsRead_ >= file.recordsPromised_) {
-            file.recordsPromised_ = file.file_->Size() / kInvoiceRecordSize;
-        }
-    } catch (const std::system_error& error) {
-        ThrowInOutError(error);
-    }
-    const TRecordClaim claim{
-        file.recordsRead_,
-        static_cast<std::size_t>(std::min<std::uint64_t>(
-            most, file.recordsPromised_ - std::min(file.recordsRead_, file.recordsPromised_)))};
-    file.recordsRead_ += claim.count;
-    return claim;
-}
+namespace {
 
-void ReadClaimedRecords(const TInvoiceFile& file, const TRecordClaim& claim,
-                        std::span<TFaktura> records) {
-    static_assert(sizeof(TFaktura) == kInvoiceRecordSize, "records lie back to back");
-    const std::size_t bytes = claim.count * kInvoiceRecordSize;
-    try {
-        if (file.file_->ReadAt(claim.first * kInvoiceRecordSize, records.data(), bytes) < bytes) {
-            throw EInOutError(EInOutError::kReadBeyondEndOfFile);
-        }
-    } catch (const std::system_error& error) {
-        ThrowInOutError(error);
-    }
-}
-
-std::size_t ReadStreamRecords(TInvoiceFile& file, std::span<TFaktura> records) {
-    static_assert(sizeof(TFaktura) == kInvoiceRecordSize, "records lie back to back");
-    if (file.streamEnded_) {
+// Less than asked for only at the stream's end; a trailing piece is not read.
+std::size_t ReadStreamRecords(os::SharedReadFile& stream, std::span<TFaktura> records,
+                              bool& ended) {
+    if (ended) {
         return 0;
     }
-    std::size_t got = 0;
+    const std::size_t got = stream.Read(records.data(), records.size() * kInvoiceRecordSize);
+    ended = got < records.size() * kInvoiceRecordSize;
+    return got / kInvoiceRecordSize;
+}
+
+// The records the size last taken promises, taken anew once they are read.
+std::size_t ReadFileRecords(os::SharedReadFile& file, std::span<TFaktura> records,
+                            std::uint64_t read, std::uint64_t& promised) {
+    if (read >= promised) {
+        promised = file.Size() / kInvoiceRecordSize;
+    }
+    const auto count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(records.size(), promised - std::min(read, promised)));
+    const std::size_t bytes = count * kInvoiceRecordSize;
+    if (file.ReadAt(read * kInvoiceRecordSize, records.data(), bytes) < bytes) {
+        throw EInOutError(EInOutError::kReadBeyondEndOfFile);
+    }
+    return count;
+}
+
+} // namespace
+
+std::size_t ReadInvoiceRecords(TInvoiceFile& file, std::span<TFaktura> records) {
+    static_assert(sizeof(TFaktura) == kInvoiceRecordSize, "records lie back to back");
     try {
-        got = file.file_->Read(records.data(), records.size() * kInvoiceRecordSize);
+        const std::size_t count =
+            file.IsStream()
+                ? ReadStreamRecords(*file.file_, records, file.streamEnded_)
+                : ReadFileRecords(*file.file_, records, file.recordsRead_, file.recordsPromised_);
+        file.recordsRead_ += count;
+        return count;
     } catch (const std::system_error& error) {
         ThrowInOutError(error);
     }
-    // Less than asked for only at the stream's end; a trailing piece is not read.
-    file.streamEnded_ = got < records.size() * kInvoiceRecordSize;
-    const std::size_t whole = got / kInvoiceRecordSize;
-    file.recordsRead_ += whole;
-    return whole;
 }
 
 void CloseInvoiceFile(TInvoiceFile& file) {

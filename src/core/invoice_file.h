@@ -10,12 +10,6 @@
 
 namespace korvan {
 
-// Records claimed for reading: the number of the first, and how many.
-struct TRecordClaim {
-    std::uint64_t first = 0;
-    std::size_t count = 0;
-};
-
 // An open KORVAN invoice data file, read record by record. Closed on
 // destruction if CloseInvoiceFile was not reached.
 class TInvoiceFile final {
@@ -27,16 +21,13 @@ public:
     // The whole records the file holds now; more may be appended while it is read.
     // None for a stream, which tells nothing before it is read.
     std::uint64_t WholeRecords() const;
-    // A pipe, a named pipe or a socket: read in order with ReadStreamRecords.
+    // A pipe, a named pipe or a socket, read in order to its end.
     bool IsStream() const;
 
 private:
     friend bool InvoiceFileAtEnd(TInvoiceFile& file);
     friend void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record);
-    friend TRecordClaim ClaimInvoiceRecords(TInvoiceFile& file, std::size_t most);
-    friend void ReadClaimedRecords(const TInvoiceFile& file, const TRecordClaim& claim,
-                                   std::span<TFaktura> records);
-    friend std::size_t ReadStreamRecords(TInvoiceFile& file, std::span<TFaktura> records);
+    friend std::size_t ReadInvoiceRecords(TInvoiceFile& file, std::span<TFaktura> records);
     friend void CloseInvoiceFile(TInvoiceFile& file);
 
     std::optional<os::SharedReadFile> file_;
@@ -54,20 +45,13 @@ bool InvoiceFileAtEnd(TInvoiceFile& file);
 // One read of a whole record; a record cut short raises code 100.
 void ReadInvoiceRecord(TInvoiceFile& file, TFaktura& record);
 
-// The same reading, many records at a time, in two steps so that several
-// threads can read. Claims the next whole records, at most most of them; count
-// 0 at the end. The size is taken anew only when the claims reach the size last
-// taken, so records appended meanwhile are read and a trailing piece is not.
-TRecordClaim ClaimInvoiceRecords(TInvoiceFile& file, std::size_t most);
-// Reads claimed records into records, which has room for them, wherever the
-// file's position stands; claims may be read at once from several threads. A
-// record that the claim promised but the read cannot deliver in full raises
-// code 100.
-void ReadClaimedRecords(const TInvoiceFile& file, const TRecordClaim& claim,
-                        std::span<TFaktura> records);
-// A stream's next whole records, as many as records has room for, in order;
-// 0 at its end. A trailing piece shorter than a record ends it unread.
-std::size_t ReadStreamRecords(TInvoiceFile& file, std::span<TFaktura> records);
+// The same reading, many records at a time: the next whole records, as many
+// as records has room for; 0 at the end. The size of a file is taken anew only
+// when the records read reach the size last taken, so records appended
+// meanwhile are read and a trailing piece is not; a record that size promised
+// but the read cannot deliver in full raises code 100. A stream is read to its
+// end, and a trailing piece shorter than a record ends it unread.
+std::size_t ReadInvoiceRecords(TInvoiceFile& file, std::span<TFaktura> records);
 void CloseInvoiceFile(TInvoiceFile& file);
 
 } // namespace korvan

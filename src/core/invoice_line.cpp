@@ -1,9 +1,9 @@
 #include "invoice_line.h"
 
 #include "polish_charsets.h"
-#include "vector_conversion.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -95,23 +95,31 @@ bool NeedsQuotes(std::string_view text) {
     return std::any_of(text.begin(), text.end(), IsQuotedByte);
 }
 
-// The field's text, given in parts, written as it stands or in quotes.
+// A field's bytes at most: a text's length byte allows 255, and the name is
+// cut shorter.
+constexpr std::size_t kMostFieldText = 255;
+constexpr std::size_t kMostFields = 1 + faktura::kTextFields.size() + faktura::kRowCount;
+
+// The field's text, given in parts, written as it stands or, where quoting
+// asks, converted aside and then written in quotes with its quotes doubled.
 template <typename Convert>
-char* WriteField(std::initializer_list<std::string_view> parts, char* out, const PolishByteMap& map,
-                 bool quote, Convert convert) {
+char* WriteField(std::initializer_list<std::string_view> parts, char* out, bool quote,
+                 Convert convert) {
     if (!quote || std::none_of(parts.begin(), parts.end(), NeedsQuotes)) {
         for (const std::string_view part : parts) {
-            out = convert(part, out, map);
+            out = convert(part, out);
         }
     } else {
-        *out++ = '"';
+        std::array<char, kOverstrikeGrowth * kMostFieldText> converted;
+        char* end = converted.data();
         for (const std::string_view part : parts) {
-            for (const char c : part) {
-                const char converted = static_cast<char>(map[static_cast<std::uint8_t>(c)]);
-                *out++ = converted;
-                if (converted == '"') {
-                    *out++ = '"';
-                }
+            end = convert(part, end);
+        }
+        *out++ = '"';
+        for (const char* c = converted.data(); c != end; ++c) {
+            *out++ = *c;
+            if (*c == '"') {
+                *out++ = '"';
             }
         }
         *out++ = '"';
@@ -121,12 +129,11 @@ char* WriteField(std::initializer_list<std::string_view> parts, char* out, const
 }
 
 template <typename Convert>
-std::size_t WriteLine(char* out, const TFaktura& record, const PolishByteMap& map, bool quote,
-                      Convert convert) {
+std::size_t WriteLine(char* out, const TFaktura& record, bool quote, Convert convert) {
     const NameParts name = RecordNameParts(record);
-    char* end = WriteField({name.first, name.second, name.third}, out, map, quote, convert);
+    char* end = WriteField({name.first, name.second, name.third}, out, quote, convert);
     ForEachTextAndRow(
-        record, [&](std::string_view text) { end = WriteField({text}, end, map, quote, convert); });
+        record, [&](std::string_view text) { end = WriteField({text}, end, quote, convert); });
     return static_cast<std::size_t>(end - out);
 }
 
@@ -168,26 +175,34 @@ bool IsBlankRow(std::string_view rowText) {
                         [](char c) { return static_cast<unsigned char>(c) > 0x20; });
 }
 
-std::string InvoiceLine(const TFaktura& record) {
-    std::string line;
-    AppendInvoiceLine(line, record);
-    return line;
+TLineWriter::TLineWriter()
+    : source_(SourceCodePage), map_(PolishToTargetByteMap()), vectors_(VectorConversion()) {}
+
+std::size_t TLineWriter::MostLineSize(bool quote) const {
+    const std::size_t text = (map_ == nullptr ? kOverstrikeGrowth : 1) * kMostFieldText;
+    return kMostFields * (quote ? 2 * text + 3 : text + 1);
 }
 
-void AppendInvoiceLine(std::string& line, const TFaktura& record, bool quote) {
-    AppendField(line, CustomerName(record), quote);
-    ForEachTextAndRow(record, [&](std::string_view text) { AppendField(line, text, quote); });
-}
-
-std::size_t WriteInvoiceLine(char* out, const TFaktura& record, const PolishByteMap& map,
-                             bool quote) {
-    if (const TTextConversion vector = VectorConversion()) {
-        return WriteLine(out, record, map, quote, vector);
+std::size_t TLineWriter::Write(char* out, const TFaktura& record, bool quote) const {
+    if (map_ == nullptr) {
+        return WriteLine(out, record, quote, [this](std::string_view text, char* to) {
+            return WriteOverstrike(text, to, source_);
+        });
     }
-    return WriteLine(out, record, map, quote,
-                     [](std::string_view text, char* to, const PolishByteMap& byteMap) {
-                         return ConvertBytes(text, to, byteMap);
-                     });
+    const PolishByteMap& map = *map_;
+    if (vectors_ != nullptr) {
+        return WriteLine(out, record, quote,
+                         [&](std::string_view text, char* to) { return vectors_(text, to, map); });
+    }
+    return WriteLine(out, record, quote,
+                     [&](std::string_view text, char* to) { return ConvertBytes(text, to, map); });
+}
+
+std::string InvoiceLine(const TFaktura& record, bool quote) {
+    const TLineWriter writer;
+    std::string line(writer.MostLineSize(quote), '\0');
+    line.resize(writer.Write(line.data(), record, quote));
+    return line;
 }
 
 TDateValue InvoiceDateValue(const TFaktura& record) {

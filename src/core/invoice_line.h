@@ -3,6 +3,7 @@
 #include "date_text.h"
 #include "invoice_record.h"
 #include "polish_charsets.h"
+#include "vector_conversion.h"
 
 #include <string>
 #include <string_view>
@@ -25,21 +26,28 @@ std::string CustomerName(const TFaktura& record);
 // A row that holds no byte above 0x20 gives no field.
 bool IsBlankRow(std::string_view rowText);
 
-// The CSV line of one record (without the line end): the customer name, six
-// texts and the non-blank rows, each followed by ";". Uses SourceCodePage.
-std::string InvoiceLine(const TFaktura& record);
-// The same, appended to line, so that one buffer can serve every record.
-void AppendInvoiceLine(std::string& line, const TFaktura& record, bool quote = false);
+// Writes the CSV lines of records, without the line end: the customer name,
+// the six texts and the non-blank rows, each followed by ";", their Polish
+// letters converted as PolishToTarget converts them when the writer is made.
+// With quote, a field is written as AppendField writes it with quote.
+class TLineWriter final {
+public:
+    TLineWriter();
 
-// The most a line can hold: 47 fields of at most 255 bytes, each with its ";".
-inline constexpr std::size_t kMaxInvoiceLineSize = std::size_t{47} * 256;
-// With every byte a double quote, doubled, and the field in quotes.
-inline constexpr std::size_t kMaxQuotedInvoiceLineSize = std::size_t{47} * (2 * 255 + 3);
-// The same line written into out, which has room for kMaxInvoiceLineSize bytes
-// (kMaxQuotedInvoiceLineSize with quote), its texts converted through map
-// (PolishToTargetByteMap); returns its size.
-std::size_t WriteInvoiceLine(char* out, const TFaktura& record, const PolishByteMap& map,
-                             bool quote = false);
+    // The most bytes a line can take.
+    std::size_t MostLineSize(bool quote) const;
+    // Writes the record's line to out, which has room for MostLineSize(quote)
+    // bytes; returns its size.
+    std::size_t Write(char* out, const TFaktura& record, bool quote = false) const;
+
+private:
+    std::uint16_t source_;
+    const PolishByteMap* map_; // none where a letter becomes several bytes
+    TTextConversion vectors_;  // none where the processor cannot
+};
+
+// The line of one record as a TLineWriter made now writes it.
+std::string InvoiceLine(const TFaktura& record, bool quote = false);
 
 // The record's document date, rendered and read back as the range test sees it.
 // Throws EConvertError for a date whose rendering has a piece that is no integer.

@@ -16,26 +16,23 @@ struct TDateRange {
     bool Keeps(TDateValue date) const { return date == 0 || (from <= date && date <= to); }
 };
 
-// Which forms of each line the reader of the lines takes.
+// The forms of each line its reader takes: plain, the fields as they stand
+// (what the sort orders), and quoted, the fields that need it in double quotes.
 struct TLineForms {
-    bool quote = false;  // the written form has its fields quoted
-    bool sorted = false; // the unquoted form too, which the sort orders
+    bool plain = true;
+    bool quoted = false;
 };
 
-// Called once a kept record, in file order, never twice at once: the line as it
-// is sorted (when asked for, else empty) and as it is written.
-using TTakeLine = std::function<void(std::string_view sorted, std::string_view written)>;
+// Called once a kept record, in file order: its line in the forms asked for,
+// empty in a form not asked for.
+using TTakeLine = std::function<void(std::string_view plain, std::string_view quoted)>;
 
 // Reads the invoice file to its end and makes the line of every record the
-// range keeps. Two threads read and make lines batch by batch, the records
-// claimed in turn, so the file is read as ClaimInvoiceRecords says. The first
-// failure in file order (reading, a date, or take) is raised once the lines
-// before it are taken, and ends the reading.
-//
-// The calling thread may first do other work (meanwhile), while the other
-// thread reads alone; it then reads too. What meanwhile raises is raised after
-// the reading, unless the reading failed.
+// range keeps. A helper thread reads batches of records ahead while this one
+// makes their lines and takes them, so everything happens in file order: the
+// first failure (reading, a date, or take) is raised with the lines before it
+// taken, and ends the reading.
 void ReadKeptLines(TInvoiceFile& file, const TDateRange& range, TLineForms forms,
-                   const TTakeLine& take, const std::function<void()>& meanwhile = {});
+                   const TTakeLine& take);
 
 } // namespace korvan

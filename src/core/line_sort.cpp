@@ -254,11 +254,11 @@ private:
 // alone.
 constexpr std::size_t kLinesWorthKeys = 256;
 
-} // namespace
-
-class TLineSorter::Tools final {
+// Sorts lines with the collation and, for lines enough to make them pay, the
+// ranks and keys.
+class LineSorter final {
 public:
-    explicit Tools(bool withRanks) {
+    explicit LineSorter(bool withRanks) {
         if (withRanks) {
             ranks_ = TPrimaryRanks::Of(collator_.Collation());
         }
@@ -319,28 +319,16 @@ private:
     std::span<const SortKey> keys_;
 };
 
-TLineSorter::TLineSorter(std::size_t mostLines) : mostLines_(mostLines) {}
+} // namespace
 
-TLineSorter::~TLineSorter() = default;
-
-void TLineSorter::Prepare() {
-    if (tools_ == nullptr) {
-        tools_ = std::make_unique<Tools>(mostLines_ >= kLinesWorthKeys);
-    }
-}
-
-std::vector<std::uint32_t> TLineSorter::Order(std::span<const std::string_view> lines) {
-    if (tools_ == nullptr) {
-        mostLines_ = lines.size();
-        Prepare();
-    }
-    return tools_->Order(lines);
+std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines) {
+    return LineSorter(lines.size() >= kLinesWorthKeys).Order(lines);
 }
 
 void SortLines(std::vector<std::string_view>& lines) {
     std::vector<std::string_view> sorted;
     sorted.reserve(lines.size());
-    for (const std::uint32_t index : TLineSorter(lines.size()).Order(lines)) {
+    for (const std::uint32_t index : SortOrder(lines)) {
         sorted.push_back(lines[index]);
     }
     lines = std::move(sorted);

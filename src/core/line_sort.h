@@ -22,26 +22,8 @@ class Collation;
 void SortLines(std::vector<std::string_view>& lines);
 
 // The same sort as positions in lines, for a caller that writes each line in
-// another form than the one it is sorted by, and that knows beforehand how
-// many lines it may have: what the sort needs of the collation for many lines
-// can be made by Prepare before the lines are all there.
-class TLineSorter final {
-public:
-    explicit TLineSorter(std::size_t mostLines);
-    ~TLineSorter();
-    TLineSorter(const TLineSorter&) = delete;
-    TLineSorter& operator=(const TLineSorter&) = delete;
-
-    // Makes now what Order would make first, where so many lines make it pay.
-    void Prepare();
-    std::vector<std::uint32_t> Order(std::span<const std::string_view> lines);
-
-    class Tools;
-
-private:
-    std::size_t mostLines_;
-    std::unique_ptr<Tools> tools_; // once prepared
-};
+// another form than the one it is sorted by.
+std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines);
 
 // What the sort knows of each Windows-1250 byte at the primary level (letters,
 // case and accents aside), learnt from the collation: most lines differ there,

@@ -94,19 +94,6 @@ std::optional<std::size_t> FindLetter(unsigned codePage, std::uint8_t b) {
     return position;
 }
 
-void AppendOverstrike(std::string& out, unsigned source, std::string_view text) {
-    for (const char c : text) {
-        const auto position = FindLetter(source, static_cast<std::uint8_t>(c));
-        if (!position) {
-            out += c;
-            continue;
-        }
-        out += static_cast<char>(LetterAt(cpPlain, *position));
-        out += static_cast<char>(kBackspace);
-        out += static_cast<char>(LetterAt(cpOverstrike, *position));
-    }
-}
-
 constexpr ByteMap MakeIdentity() {
     ByteMap identity{};
     for (unsigned b = 0; b < 256; ++b) {
@@ -127,16 +114,32 @@ const ByteMap* ByteMapFor(unsigned source, unsigned target) {
 
 void AppendConverted(std::string& out, unsigned target, std::string_view text) {
     const ByteMap* map = ByteMapFor(SourceCodePage, target);
+    const std::size_t start = out.size();
     if (map == nullptr) {
-        AppendOverstrike(out, SourceCodePage, text);
+        out.resize(start + kOverstrikeGrowth * text.size());
+        out.resize(static_cast<std::size_t>(
+            WriteOverstrike(text, out.data() + start, SourceCodePage) - out.data()));
         return;
     }
-    const std::size_t start = out.size();
     out.resize(start + text.size());
     ConvertBytes(text, out.data() + start, *map);
 }
 
 } // namespace
+
+char* WriteOverstrike(std::string_view text, char* out, unsigned source) {
+    for (const char c : text) {
+        const auto position = FindLetter(source, static_cast<std::uint8_t>(c));
+        if (!position) {
+            *out++ = c;
+            continue;
+        }
+        *out++ = static_cast<char>(LetterAt(cpPlain, *position));
+        *out++ = static_cast<char>(kBackspace);
+        *out++ = static_cast<char>(LetterAt(cpOverstrike, *position));
+    }
+    return out;
+}
 
 void ConvertPolish(std::uint8_t target, std::string& text) {
     std::string converted;

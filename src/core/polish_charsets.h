@@ -42,6 +42,14 @@ void AppendPolishToTarget(std::string& out, std::string_view text);
 using PolishByteMap = std::array<std::uint8_t, 256>;
 const PolishByteMap* PolishToTargetByteMap();
 
+// To the overstrike code page a letter becomes three bytes: its plain letter,
+// a backspace and its mark.
+inline constexpr std::size_t kOverstrikeGrowth = 3;
+// Writes text, its Polish letters converted from source (0 to 4) to the
+// overstrike code page, to out, which has room for kOverstrikeGrowth bytes a
+// byte of text; returns the end.
+char* WriteOverstrike(std::string_view text, char* out, unsigned source);
+
 // Writes text through the map to out, which has room for it; returns the end.
 inline char* ConvertBytes(std::string_view text, char* out, const PolishByteMap& map) {
     const std::size_t size = text.size();

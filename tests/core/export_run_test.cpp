@@ -167,20 +167,19 @@ TEST_F(ExportRunTest, AFileOfManyBatchesKeepsItsOrder) {
 
 // Whatever the file is read in, the first failure in file order is the one
 // reported: after it every record fails too, so that work done ahead of it
-// meets a later failure first. The first failure stands at many places, so
-// that some lie at the end of a piece read at once and some at its start.
+// meets a later failure first. The first failure stands at every place of the
+// first 200, so that for any piece read at once up to that size, some lie at
+// its end and some at its start.
 TEST_F(ExportRunTest, OfTwoFailuresTheFirstInTheFileIsReported) {
     test::WriteFile(output_, kOldCsv);
-    for (const unsigned first : {0U, 1U, 55U, 56U, 57U, 111U, 167U, 168U, 500U, 1023U, 1024U}) {
+    for (unsigned first = 0; first < 200; ++first) {
         SCOPED_TRACE(first);
         std::vector<RecordBuilder> records = Numbered(first);
         records.push_back(Named("bad", 123, 123, 2007));
-        records.resize(1200, Named("worse", 250, 250, 2007));
-        for (int run = 0; run < 3; ++run) {
-            EXPECT_THROW_MSG(Export(records, "01-01-1995", "31-12-2099"), EConvertError,
-                             "'3-20' is not a valid integer value");
-            EXPECT_EQ(Output(), kOldCsv);
-        }
+        records.resize(first + 100, Named("worse", 250, 250, 2007));
+        EXPECT_THROW_MSG(Export(records, "01-01-1995", "31-12-2099"), EConvertError,
+                         "'3-20' is not a valid integer value");
+        EXPECT_EQ(Output(), kOldCsv);
     }
 }
 

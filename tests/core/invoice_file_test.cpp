@@ -151,13 +151,6 @@ TEST(InvoiceFile, AReadOnlyFileExportsAndAnUnreadableOneIsAccessDenied) {
 
 #endif
 
-// Claims the next records and reads them, as one thread of an export does.
-std::size_t ReadNextRecords(TInvoiceFile& file, std::span<TFaktura> records) {
-    const TRecordClaim claim = ClaimInvoiceRecords(file, records.size());
-    ReadClaimedRecords(file, claim, records);
-    return claim.count;
-}
-
 // Many records a call, with the same outcomes as the reading record by record.
 TEST(InvoiceFile, ReadsManyRecordsACallAsTheEndTestWouldSeeThem) {
     TempDir dir;
@@ -165,15 +158,15 @@ TEST(InvoiceFile, ReadsManyRecordsACallAsTheEndTestWouldSeeThem) {
     test::WriteFile(name, Records(3) + std::string(100, 'x'));
     TInvoiceFile file = OpenInvoiceFile(name);
     std::vector<TFaktura> records(2);
-    ASSERT_EQ(ReadNextRecords(file, records), 2U);
+    ASSERT_EQ(ReadInvoiceRecords(file, records), 2U);
     EXPECT_EQ(records[1].bytes[0], 2);
     // Appended while reading: read; the trailing piece: never.
     test::WriteFile(name, Records(5) + std::string(100, 'x'));
-    ASSERT_EQ(ReadNextRecords(file, records), 1U); // the size last taken promised 3
+    ASSERT_EQ(ReadInvoiceRecords(file, records), 1U); // the size last taken promised 3
     EXPECT_EQ(records[0].bytes[0], 3);
-    ASSERT_EQ(ReadNextRecords(file, records), 2U);
+    ASSERT_EQ(ReadInvoiceRecords(file, records), 2U);
     EXPECT_EQ(records[1].bytes[0], 5);
-    EXPECT_EQ(ReadNextRecords(file, records), 0U);
+    EXPECT_EQ(ReadInvoiceRecords(file, records), 0U);
     CloseInvoiceFile(file);
 }
 
@@ -183,29 +176,9 @@ TEST(InvoiceFile, RecordsPromisedButCutShortAreReadBeyondEndOfFile) {
     test::WriteFile(name, Records(3));
     TInvoiceFile file = OpenInvoiceFile(name);
     std::vector<TFaktura> records(1);
-    ASSERT_EQ(ReadNextRecords(file, records), 1U);
+    ASSERT_EQ(ReadInvoiceRecords(file, records), 1U);
     ASSERT_EQ(::truncate(name.c_str(), 2 * kInvoiceRecordSize - 1), 0);
-    EXPECT_THROW_MSG(ReadNextRecords(file, records), EInOutError, "Read beyond end of file");
-}
-
-TEST(InvoiceFile, ClaimsReadInAnyOrderGetTheirOwnRecords) {
-    TempDir dir;
-    const std::string name = dir.File("f.rek");
-    test::WriteFile(name, Records(5));
-    TInvoiceFile file = OpenInvoiceFile(name);
-    const TRecordClaim first = ClaimInvoiceRecords(file, 3);
-    const TRecordClaim second = ClaimInvoiceRecords(file, 3);
-    ASSERT_EQ(first.count, 3U);
-    ASSERT_EQ(second.count, 2U);
-    EXPECT_EQ(ClaimInvoiceRecords(file, 3).count, 0U);
-    std::vector<TFaktura> records(3);
-    ReadClaimedRecords(file, second, records);
-    EXPECT_EQ(records[0].bytes[0], 4);
-    EXPECT_EQ(records[1].bytes[0], 5);
-    ReadClaimedRecords(file, first, records);
-    EXPECT_EQ(records[0].bytes[0], 1);
-    EXPECT_EQ(records[2].bytes[0], 3);
-    CloseInvoiceFile(file);
+    EXPECT_THROW_MSG(ReadInvoiceRecords(file, records), EInOutError, "Read beyond end of file");
 }
 
 TEST(EInOutError, MessagesFollowTheTable) {

@@ -1,6 +1,7 @@
 #include "errors.h"
 #include "invoice_line.h"
 #include "polish_charsets.h"
+#include "reference_line.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -151,29 +152,62 @@ TEST_F(InvoiceLineTest, ReadsTheDocumentDate) {
                      "'0-20' is not a valid integer value");
 }
 
-// The line written by table is the line built field by field, whatever the
-// record holds and between whichever code pages the bytes map one to one.
-TEST(WriteInvoiceLine, MatchesTheLineBuiltFieldByField) {
+// The line the writer makes is the line built field by field, whatever the
+// record holds, between any two code pages, quoted or not.
+TEST(TLineWriter, WritesTheLineBuiltFieldByField) {
     std::mt19937 random(7);
-    std::vector<char> buffer(kMaxInvoiceLineSize);
     for (const unsigned source : {cpMazovia, cpLatin2, cpPlain, cpWindows1250}) {
-        SourceCodePage = static_cast<std::uint16_t>(source);
-        const PolishByteMap* map = PolishToTargetByteMap();
-        ASSERT_NE(map, nullptr);
-        for (int i = 0; i < 300; ++i) {
-            TFaktura record;
-            for (auto& byte : record.bytes) {
-                // Mostly short texts, some running on, every byte value.
-                byte = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : random() % 40);
+        for (const unsigned target : {cpWindows1250, cpOverstrike, cpLatin2}) {
+            SourceCodePage = static_cast<std::uint16_t>(source);
+            TargetCodePage = static_cast<std::uint16_t>(target);
+            const TLineWriter writer;
+            for (int i = 0; i < 200; ++i) {
+                TFaktura record;
+                for (auto& byte : record.bytes) {
+                    // Mostly short texts, some running on, every byte value.
+                    byte = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : random() % 40);
+                }
+                for (const bool quote : {false, true}) {
+                    std::string line(writer.MostLineSize(quote), '\0');
+                    line.resize(writer.Write(line.data(), record, quote));
+                    ASSERT_EQ(line, test::FieldByFieldLine(record, quote))
+                        << source << " to " << target << ", record " << i << ", quote " << quote;
+                }
             }
-            const std::size_t size = WriteInvoiceLine(buffer.data(), record, *map);
-            ASSERT_LE(size, kMaxInvoiceLineSize);
-            ASSERT_EQ(std::string(buffer.data(), size), InvoiceLine(record)) << i;
         }
     }
     SourceCodePage = cpWindows1250;
-    TargetCodePage = cpOverstrike;
-    EXPECT_EQ(PolishToTargetByteMap(), nullptr);
+    TargetCodePage = cpWindows1250;
+}
+
+// The longest line of all: every field at its longest, every byte a letter
+// that grows or a double quote.
+TEST(TLineWriter, TheLongestLinesFitTheRoomItAsksFor) {
+    for (const unsigned target : {cpWindows1250, cpOverstrike}) {
+        for (const char filler : {'"', '\x86'}) {
+            SourceCodePage = cpMazovia;
+            TargetCodePage = static_cast<std::uint16_t>(target);
+            TFaktura record;
+            record.bytes.fill(static_cast<std::uint8_t>(filler));
+            record.bytes[faktura::kNamePart1] = 255;
+            for (const std::size_t offset : faktura::kTextFields) {
+                record.bytes[offset] = 255;
+            }
+            for (std::size_t row = 1; row <= faktura::kRowCount; ++row) {
+                record.bytes[faktura::RowOffset(row)] = 255;
+            }
+            const TLineWriter writer;
+            for (const bool quote : {false, true}) {
+                std::string line(writer.MostLineSize(quote) + 1, '\xFF');
+                const std::size_t size = writer.Write(line.data(), record, quote);
+                EXPECT_LE(size, writer.MostLineSize(quote));
+                EXPECT_EQ(line.back(), '\xFF');
+                line.resize(size);
+                EXPECT_EQ(line, test::FieldByFieldLine(record, quote));
+            }
+        }
+    }
+    SourceCodePage = cpWindows1250;
     TargetCodePage = cpWindows1250;
 }
 

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace korvan {
 namespace {
@@ -16,39 +21,66 @@ namespace {
 using test::RecordBuilder;
 using test::TempDir;
 
-// What the calling thread does before it joins the reading (the sort's
-// preparation) must neither stop the reading nor be lost.
-TEST(ReadKeptLines, WorkDoneMeanwhileFailsOnlyOnceEveryLineIsTaken) {
-    TempDir dir;
-    const std::string name = dir.File("f.rek");
-    std::vector<RecordBuilder> records(500);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        records[i].Text(faktura::kNamePart1, "r" + std::to_string(i)).Date(1, 1, 2000);
-    }
-    test::WriteFile(name, test::Concat(records));
+// The names of the lines taken before the reading ended, and how it ended.
+struct Reading {
+    std::vector<std::string> names;
+    std::string failure;
+
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+Reading ReadNames(const std::string& name) {
     SourceCodePage = cpMazovia;
     TInvoiceFile file = OpenInvoiceFile(name);
     const TDateRange all{DateTextToDate("01-01-1995"), DateTextToDate("31-12-2099")};
-    std::vector<std::string> taken;
-    bool meanwhileRan = false;
-    EXPECT_THROW_MSG(ReadKeptLines(
-                         file, all, {},
-                         [&](std::string_view, std::string_view line) {
-                             taken.emplace_back(line.substr(0, line.find(';')));
-                         },
-                         [&] {
-                             meanwhileRan = true;
-                             throw std::runtime_error("no collation");
-                         }),
-                     std::runtime_error, "no collation");
-    CloseInvoiceFile(file);
-    SourceCodePage = cpWindows1250;
-    EXPECT_TRUE(meanwhileRan);
-    ASSERT_EQ(taken.size(), records.size());
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        ASSERT_EQ(taken[i], "r" + std::to_string(i));
+    Reading reading;
+    try {
+        ReadKeptLines(file, all, {}, [&](std::string_view plain, std::string_view) {
+            reading.names.emplace_back(plain.substr(0, plain.find(';')));
+        });
+    } catch (const EConvertError& error) {
+        reading.failure = error.what();
     }
+    SourceCodePage = cpWindows1250;
+    return reading;
 }
+
+#ifndef _WIN32
+// Where the user may start no more threads, the calling thread reads alone:
+// the same lines, in the same order, up to the same first failure.
+TEST(ReadKeptLines, WithoutAThreadToBeHadReadsTheSameLinesUpToTheSameFailure) {
+    TempDir dir;
+    const std::string name = dir.File("f.rek");
+    std::vector<RecordBuilder> records(1000);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].Text(faktura::kNamePart1, "r" + std::to_string(i)).Date(1, 1, 2000);
+    }
+    records[700].Date(123, 123, 2007);
+    test::WriteFile(name, test::Concat(records));
+    const Reading expected = ReadNames(name);
+    ASSERT_EQ(expected.names.size(), 700U);
+    ASSERT_EQ(expected.failure, "'3-20' is not a valid integer value");
+
+    const int status = test::RunInChild(
+        [&] {
+            const rlimit none{0, 0};
+            if (::setrlimit(RLIMIT_NPROC, &none) != 0) {
+                return 2;
+            }
+            try {
+                std::thread([] {}).join();
+                return 77; // threads are still to be had: nothing to see here
+            } catch (const std::system_error&) {
+            }
+            return ReadNames(name) == expected ? 0 : 1;
+        },
+        true);
+    if (status == 77) {
+        GTEST_SKIP() << "this user may start threads whatever the limit";
+    }
+    EXPECT_EQ(status, 0);
+}
+#endif
 
 } // namespace
 } // namespace korvan

@@ -13,14 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdarg>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -31,8 +29,7 @@ namespace {
 std::function<void()> beforeFsync;
 std::function<void()> beforeRename;
 bool noNamelessFiles = false;
-// The next so many calls of fdatasync fail as a failed write-back does. They
-// come from the thread that flushes the CSV while it is written.
+// The next so many calls of fsync fail as a failed write-back does.
 std::atomic<int> failingFlushes = 0;
 
 template <typename Function> Function* Real(const char* name) {
@@ -49,15 +46,11 @@ void RunHook(std::function<void()>& hook) {
 
 extern "C" int fsync(int fd) {
     RunHook(beforeFsync);
-    return Real<int(int)>("fsync")(fd);
-}
-
-extern "C" int fdatasync(int fd) {
     if (failingFlushes.fetch_sub(1) > 0) {
         errno = EIO;
         return -1;
     }
-    return Real<int(int)>("fdatasync")(fd);
+    return Real<int(int)>("fsync")(fd);
 }
 
 extern "C" int openat(int folder, const char* name, int flags, ...) {
@@ -138,10 +131,10 @@ TEST_P(ReplacementMoment, AnOutputLinkRetargetedToTheInvoiceFileDuringTheRunIsRe
     EXPECT_TRUE(Temporaries().empty());
 }
 
-// Linux reports a failed write-back to one flush of the file only: when the
-// flush made while the CSV was written meets it, the one before the replacement
-// may find nothing wrong. The run must fail all the same.
-TEST_P(ReplacementMoment, AWriteBackFailureMetWhileWritingFailsTheRun) {
+// The write-back started while the CSV is written does not wait for the disk:
+// a failure of it is met by the flush before the replacement, and the run
+// fails with the old CSV kept.
+TEST_P(ReplacementMoment, AWriteBackFailureFailsTheRun) {
     test::WriteFile(output_, kOldCsv);
     failingFlushes = 1;
     {
@@ -150,12 +143,9 @@ TEST_P(ReplacementMoment, AWriteBackFailureMetWhileWritingFailsTheRun) {
         for (int i = 0; i < 3000; ++i) { // some megabytes
             csv.Add(line);
         }
-        for (int wait = 0; wait < 5000 && failingFlushes > 0; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_LE(failingFlushes.load(), 0) << "no flush was made while writing";
         EXPECT_THROW(csv.Commit(), EWriteError);
     }
+    EXPECT_LE(failingFlushes.load(), 0) << "no flush was made";
     EXPECT_TRUE(test::ReadFile(output_) == kOldCsv) << "the old CSV was changed";
     EXPECT_TRUE(Temporaries().empty());
 }

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "invoice_line.h"
 #include "polish_charsets.h"
+#include "reference_line.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.empty() || line.back() != ';') {
         std::abort();
     }
-    // The export writes lines by table; they must be the lines built field by field.
-    static std::vector<char> buffer(korvan::kMaxInvoiceLineSize);
-    const std::size_t lineSize =
-        korvan::WriteInvoiceLine(buffer.data(), record, *korvan::PolishToTargetByteMap());
-    if (std::string_view(buffer.data(), lineSize) != line) {
+    // The export's writer must give the lines built field by field, quoted too.
+    if (line != korvan::test::FieldByFieldLine(record) ||
+        korvan::InvoiceLine(record, true) != korvan::test::FieldByFieldLine(record, true)) {
         std::abort();
     }
     // Mazovia to Windows-1250 keeps lengths, and no letter becomes ";": with no

@@ -1,6 +1,5 @@
 #include "platform/file_replacement.h"
 
-#include "platform/posix/background_flush.h"
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/path_walk.h"
 #include "platform/posix/system_call.h"
@@ -31,8 +30,8 @@ using posix::ThrowLastError;
 
 namespace {
 
-// How much the file grows between the flushes made while it is written.
-constexpr std::uint64_t kFlushStep = std::uint64_t{1} << 20;
+// How much the file grows between the write-backs started while it is written.
+constexpr std::uint64_t kWriteBackStep = std::uint64_t{1} << 20;
 
 enum class Writing {
     Anonymous,  // a nameless temporary file, linked in just before the replacement
@@ -91,8 +90,7 @@ struct FileReplacement::State {
     bool reserved = false;     // written in place over its old contents, cut at Commit
     bool regular = true;       // a plain file, not a device or a pipe written in place
     std::uint64_t written = 0; // bytes written so far
-    posix::BackgroundFlush flusher{[this] { return ::fdatasync(file.Get()) == 0 ? 0 : errno; },
-                                   kFlushStep};
+    std::uint64_t hinted = 0;  // bytes the system was asked to start writing back
 
     // Dropped before its Commit, on every way out of a constructor too.
     ~State() { Discard(); }
@@ -349,17 +347,19 @@ void FileReplacement::State::Write(std::string_view bytes) {
     CutIfPending();
     posix::WriteAll(file.Get(), bytes);
     written += bytes.size();
-    if (regular) {
-        flusher.Written(written);
+    if (regular && written - hinted >= kWriteBackStep) {
+        // Starts the write-back without waiting for it, so that the fsync
+        // before the replacement waits only for the last few megabytes. A
+        // failure here is met again by that fsync, which reports every
+        // write-back error.
+        ::sync_file_range(file.Get(), static_cast<off_t>(hinted),
+                          static_cast<off_t>(written - hinted), SYNC_FILE_RANGE_WRITE);
+        hinted = written;
     }
 }
 
-// Every byte on the disk before the file is put in place. An error an earlier
-// flush met counts too: the flush that follows it may not see it again.
+// Every byte on the disk before the file is put in place.
 void FileReplacement::State::Sync() {
-    if (const int error = flusher.Finish(); error != 0) {
-        ThrowErrno(error, "fsync");
-    }
     if (regular && ::fsync(file.Get()) != 0) {
         ThrowLastError("fsync");
     }
@@ -380,7 +380,6 @@ void FileReplacement::State::Close() {
 }
 
 void FileReplacement::State::Discard() noexcept {
-    flusher.Finish(); // before its file is closed
     file.Reset();
     if (!temporaryName.empty()) {
         ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
