@@ -13,9 +13,6 @@ namespace {
 // Large enough that the write calls cost nothing beside the bytes, small
 // enough that the memory of a run does not grow with its CSV.
 constexpr std::size_t kFlushSize = std::size_t{256} << 10;
-// Room for the longest line past that, in UTF-8, so that the buffer is made
-// once rather than grown and copied.
-constexpr std::size_t kLineRoom = std::size_t{128} << 10;
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -47,7 +44,6 @@ TCsvFile::TCsvFile(StandardOutput, std::optional<os::FileIdentity> invoiceFile, 
 
 void TCsvFile::Start(const TCsvFormat& format) {
     encoding_ = format.encoding;
-    pending_.reserve(kFlushSize + kLineRoom);
     if (format.encoding == ceUtf8 && format.byteOrderMark) {
         pending_.append(kUtf8ByteOrderMark);
     }
