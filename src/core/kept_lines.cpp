@@ -5,11 +5,6 @@
 
 namespace korvan {
 
-namespace {
-// A whole number of large pages.
-constexpr std::size_t kBlockSize = std::size_t{4} << 20;
-} // namespace
-
 void TKeptLines::Add(std::string_view line) {
     if (blockSize_ - blockUsed_ < line.size()) {
         blockSize_ = std::max(kBlockSize, line.size());

@@ -27,11 +27,10 @@ struct TLineForms {
 // empty in a form not asked for.
 using TTakeLine = std::function<void(std::string_view plain, std::string_view quoted)>;
 
-// Reads the invoice file to its end and makes the line of every record the
-// range keeps. A helper thread reads batches of records ahead while this one
-// makes their lines and takes them, so everything happens in file order: the
-// first failure (reading, a date, or take) is raised with the lines before it
-// taken, and ends the reading.
+// Reads the invoice file to its end, a batch of records at a time, and makes
+// the line of every record the range keeps, in file order: the first failure
+// (reading, a date, or take) is raised with the lines before it taken, and
+// ends the reading.
 void ReadKeptLines(TInvoiceFile& file, const TDateRange& range, TLineForms forms,
                    const TTakeLine& take);
 

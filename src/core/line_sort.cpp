@@ -1,7 +1,6 @@
 #include "line_sort.h"
 
 #include "platform/collation.h"
-#include "platform/large_buffer.h"
 #include "windows1250.h"
 
 #include <algorithm>
@@ -266,9 +265,8 @@ public:
 
     std::vector<std::uint32_t> Order(std::span<const std::string_view> lines) {
         lines_ = lines;
-        // Fresh memory of some megabytes: in large pages, it costs a few page faults.
-        std::vector<SortKey, os::LargePageAllocator<SortKey>> keys(ranks_ ? lines.size() : 0);
-        std::vector<SortItem, os::LargePageAllocator<SortItem>> items(lines.size());
+        std::vector<SortKey> keys(ranks_ ? lines.size() : 0);
+        std::vector<SortItem> items(lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (ranks_) {
                 keys[i] = KeyOf(lines[i], *ranks_);

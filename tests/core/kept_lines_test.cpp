@@ -14,7 +14,7 @@ TEST(TKeptLines, KeepsEveryLineWholeAndInOrderAcrossBlocks) {
         added.push_back(std::to_string(i) +
                         std::string(static_cast<std::size_t>(i % 7) * 700, 'x') + ";");
     }
-    added.push_back(std::string(5u << 20, 'L') + ";"); // larger than a block
+    added.push_back(std::string(TKeptLines::kBlockSize + 1, 'L') + ";"); // larger than a block
     added.push_back("");
     added.push_back("after;");
 

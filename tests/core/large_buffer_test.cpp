@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 namespace korvan {
 namespace {
@@ -12,7 +11,7 @@ namespace {
 // Memory is asked for a large page more than needed and cut to a large-page
 // boundary: every byte asked for must be there, zeroed, and nothing else kept.
 TEST(LargePages, GiveEveryByteAskedForZeroed) {
-    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    constexpr std::size_t kLargePage = os::kLargePageSize;
     for (const std::size_t size :
          {std::size_t{1}, kLargePage - 1, kLargePage, kLargePage + 1, 3 * kLargePage + 4096}) {
         void* data = os::AllocateLargePages(size);
@@ -22,17 +21,6 @@ TEST(LargePages, GiveEveryByteAskedForZeroed) {
         std::fill(bytes, bytes + size, 0xA5);
         EXPECT_EQ(bytes[size - 1], 0xA5);
         os::FreeLargePages(data, size);
-    }
-}
-
-TEST(LargePages, ServeContainersSmallAndLarge) {
-    for (const std::size_t count : {std::size_t{10}, std::size_t{1} << 20}) {
-        std::vector<std::size_t, os::LargePageAllocator<std::size_t>> numbers;
-        for (std::size_t i = 0; i < count; ++i) {
-            numbers.push_back(i);
-        }
-        EXPECT_EQ(numbers[count - 1], count - 1);
-        EXPECT_EQ(numbers[count / 2], count / 2);
     }
 }
 

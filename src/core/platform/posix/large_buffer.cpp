@@ -8,7 +8,7 @@ namespace korvan::os {
 
 namespace {
 
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t kLargePage = kLargePageSize;
 
 std::size_t WholeLargePages(std::size_t bytes) {
     return (std::max<std::size_t>(bytes, 1) + kLargePage - 1) / kLargePage * kLargePage;
