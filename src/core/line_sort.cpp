@@ -248,20 +248,11 @@ private:
     std::u16string second_;
 };
 
-// Making the ranks costs about as much as several thousand comparisons (ICU
-// builds its table of expansions): a short list is sorted by the collation
-// alone.
-constexpr std::size_t kLinesWorthKeys = 256;
-
-// Sorts lines with the collation and, for lines enough to make them pay, the
-// ranks and keys.
+// Sorts lines by the ranks and keys where the platform tells them, and by the
+// collation where they cannot tell.
 class LineSorter final {
 public:
-    explicit LineSorter(bool withRanks) {
-        if (withRanks) {
-            ranks_ = TPrimaryRanks::Of(collator_.Collation());
-        }
-    }
+    LineSorter() : ranks_(TPrimaryRanks::Of(collator_.Collation())) {}
 
     std::vector<std::uint32_t> Order(std::span<const std::string_view> lines) {
         lines_ = lines;
@@ -320,7 +311,7 @@ private:
 } // namespace
 
 std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines) {
-    return LineSorter(lines.size() >= kLinesWorthKeys).Order(lines);
+    return LineSorter().Order(lines);
 }
 
 void SortLines(std::vector<std::string_view>& lines) {
