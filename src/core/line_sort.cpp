@@ -109,6 +109,16 @@ bool TPrimaryRanks::ContractionAt(std::string_view line, std::size_t position) c
                        [&](const std::string& c) { return rest.starts_with(c); });
 }
 
+bool TPrimaryRanks::PartsCleanlyAt(std::string_view line, std::size_t position) const {
+    const std::size_t reach = longestContraction_ > 0 ? longestContraction_ - 1 : 0;
+    for (std::size_t i = position - std::min(position, reach); i < position; ++i) {
+        if (bytes_[static_cast<std::uint8_t>(line[i])].mark != Mark::None) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<int> TPrimaryRanks::Compare(std::string_view a, std::string_view b) const {
     // Bytes the lines share weigh the same in both, unless a run that weighs
     // together begins among them and reaches past them.
@@ -149,18 +159,27 @@ namespace {
 // Lines are compared first by their primary weights and only then by accents.
 // Most lines differ in the primary weights of their first characters, so each
 // line gets those as a short key, and most comparisons are a memcmp of keys.
+// Lines whose keys are the same, as one customer's are, get the next weights
+// as keys, and so on, rather than compared whole again and again.
 constexpr std::size_t kKeySize = 40;
 
 struct SortKey {
     std::array<std::uint8_t, kKeySize> key;
     std::uint8_t keySize;
-    bool whole; // the key holds every primary weight of the line
+    enum class End : std::uint8_t {
+        Line,    // the key holds every primary weight left in the line
+        Full,    // more follow, from byte next on
+        Context, // a character that weighs by its context: the key tells no more
+    } end;
+    std::uint32_t next;
 };
 
-SortKey KeyOf(std::string_view line, const TPrimaryRanks& ranks) {
+// The key of the weights from byte from on.
+SortKey KeyOf(std::string_view line, std::size_t from, const TPrimaryRanks& ranks) {
     SortKey entry{};
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    for (std::size_t i = from; i < line.size(); ++i) {
         if (ranks.WeighsByContext(line, i)) {
+            entry.end = SortKey::End::Context;
             return entry;
         }
         const std::uint8_t rank = ranks.Rank(line[i]);
@@ -168,12 +187,18 @@ SortKey KeyOf(std::string_view line, const TPrimaryRanks& ranks) {
             continue;
         }
         if (entry.keySize == kKeySize) {
+            entry.end = SortKey::End::Full;
+            entry.next = static_cast<std::uint32_t>(i);
             return entry;
         }
         entry.key[entry.keySize++] = rank;
     }
-    entry.whole = true;
+    entry.end = SortKey::End::Line;
     return entry;
+}
+
+std::string_view Weights(const SortKey& key) {
+    return {reinterpret_cast<const char*>(key.key.data()), key.keySize};
 }
 
 // Less or not as far as the keys tell; nullopt where they cannot.
@@ -183,10 +208,10 @@ std::optional<bool> KeyLess(const SortKey& a, const SortKey& b) {
         return order < 0;
     }
     // One line's primary weights all stand at the start of the other's.
-    if (a.keySize < b.keySize && a.whole) {
+    if (a.keySize < b.keySize && a.end == SortKey::End::Line) {
         return true;
     }
-    if (b.keySize < a.keySize && b.whole) {
+    if (b.keySize < a.keySize && b.end == SortKey::End::Line) {
         return false;
     }
     return std::nullopt;
@@ -256,17 +281,22 @@ public:
 
     std::vector<std::uint32_t> Order(std::span<const std::string_view> lines) {
         lines_ = lines;
-        std::vector<SortKey> keys(ranks_ ? lines.size() : 0);
         std::vector<SortItem> items(lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (ranks_) {
-                keys[i] = KeyOf(lines[i], *ranks_);
-            }
-            items[i] = ItemOf(ranks_ ? keys[i] : SortKey{}, static_cast<std::uint32_t>(i));
+            items[i].index = static_cast<std::uint32_t>(i);
         }
-        keys_ = keys;
-        std::sort(items.begin(), items.end(),
-                  [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
+        if (!ranks_) {
+            std::sort(items.begin(), items.end(),
+                      [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
+        } else {
+            std::vector<SortKey> keys(lines.size());
+            keys_ = keys;
+            for (SortItem& item : items) {
+                keys[item.index] = KeyOf(lines[item.index], 0, *ranks_);
+                item = ItemOf(keys[item.index], item.index);
+            }
+            SortByKeys(items, keys);
+        }
         std::vector<std::uint32_t> order(items.size());
         std::transform(items.begin(), items.end(), order.begin(),
                        [](const SortItem& item) { return item.index; });
@@ -274,6 +304,68 @@ public:
     }
 
 private:
+    // Sorts the items by their keys, then puts right the runs that the keys
+    // alone cannot order: lines whose keys are the same, and lines whose keys
+    // begin with a key that stopped at a character weighing by its context.
+    void SortByKeys(std::span<SortItem> items, std::span<SortKey> keys) {
+        const auto keyOf = [&](const SortItem& item) -> const SortKey& { return keys[item.index]; };
+        // The keys' weights in order, a shorter key before the longer ones it begins.
+        std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+            return a.prefix != b.prefix ? a.prefix < b.prefix
+                                        : Weights(keyOf(a)) < Weights(keyOf(b));
+        });
+        for (std::size_t i = 0; i < items.size();) {
+            const SortKey& first = keyOf(items[i]);
+            const bool context = first.end == SortKey::End::Context;
+            std::size_t end = i + 1;
+            bool allFull = first.end == SortKey::End::Full;
+            while (end < items.size() &&
+                   (context ? Weights(keyOf(items[end])).starts_with(Weights(first))
+                            : Weights(keyOf(items[end])) == Weights(first))) {
+                allFull = allFull && keyOf(items[end]).end == SortKey::End::Full;
+                ++end;
+            }
+            const std::span<SortItem> run = items.subspan(i, end - i);
+            const auto sameLine = [&](const SortItem& item) {
+                return lines_[item.index] == lines_[run.front().index];
+            };
+            if (run.size() > 1 && std::all_of(run.begin(), run.end(), sameLine)) {
+                // One customer's recurring invoices: the same line many times.
+                std::sort(run.begin(), run.end(),
+                          [](const SortItem& a, const SortItem& b) { return a.index < b.index; });
+            } else if (run.size() > 1 && allFull) {
+                const std::size_t from = SharedStart(run, keys);
+                for (SortItem& item : run) {
+                    keys[item.index] =
+                        KeyOf(lines_[item.index],
+                              std::max<std::size_t>(from, keys[item.index].next), *ranks_);
+                    item = ItemOf(keys[item.index], item.index);
+                }
+                SortByKeys(run, keys);
+            } else if (run.size() > 1) {
+                std::sort(run.begin(), run.end(),
+                          [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
+            }
+            i = end;
+        }
+    }
+
+    // Where the next keys of a run of lines with the same keys may start: past
+    // the bytes they all share, which weigh the same in each, as one customer's
+    // long name does; 0 where that is not sure.
+    std::size_t SharedStart(std::span<const SortItem> run, std::span<const SortKey> keys) const {
+        const std::string_view first = lines_[run.front().index];
+        std::size_t shared = first.size();
+        for (const SortItem& item : run) {
+            shared = std::min(shared, CommonStart(first, lines_[item.index]));
+        }
+        // Lines alike up to their next keys all continue from the same byte.
+        if (shared <= keys[run.front().index].next || !ranks_->PartsCleanlyAt(first, shared)) {
+            return 0;
+        }
+        return shared;
+    }
+
     // Equal lines keep their file order: the index breaks the tie, which makes
     // the faster unstable sort give the stable order.
     bool Less(const SortItem& a, const SortItem& b) {

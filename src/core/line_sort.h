@@ -41,6 +41,9 @@ public:
         const Mark mark = bytes_[static_cast<std::uint8_t>(line[position])].mark;
         return mark != Mark::None && (mark == Mark::Expands || ContractionAt(line, position));
     }
+    // Whether lines that share the bytes before position weigh alike up to
+    // it: no run that weighs together can begin before it and reach past it.
+    bool PartsCleanlyAt(std::string_view line, std::size_t position) const;
     // The primary order of two lines, 0 where they weigh the same; nullopt
     // where a byte weighs by its context before they part.
     std::optional<int> Compare(std::string_view a, std::string_view b) const;

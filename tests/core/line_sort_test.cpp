@@ -188,6 +188,13 @@ TEST(AnyLocale, LongSharedBeginningsAndRepeatedLinesKeepTheOrder) {
     const std::string shared = "Przedsi\xEA"
                                "biorstwo Wielobran\xBFowe " +
                                randomText(170);
+    // Without a character that weighs by its context, so that the keys of its
+    // lines run whole past it.
+    std::string plain = "Przedsi\xEA"
+                        "biorstwo Wielobran\xBFowe ";
+    while (plain.size() < 200) {
+        plain += "Abba baba ";
+    }
     struct Shape {
         const char* name;
         std::function<std::string(std::size_t)> line;
@@ -202,6 +209,14 @@ TEST(AnyLocale, LongSharedBeginningsAndRepeatedLinesKeepTheOrder) {
         {"shared beginnings of every length",
          [&](std::size_t) {
              return shared.substr(0, random() % shared.size()) + randomText(4) + ";";
+         }},
+        {"200 plain shared characters and an l, then a middle dot or not",
+         [&](std::size_t i) {
+             return plain + "l" + (i % 2 == 0 ? "\xB7" : "") + randomText(3) + ";";
+         }},
+        {"200 plain shared characters and a c, then h (Czech ch) or i",
+         [&](std::size_t i) {
+             return plain + "c" + (i % 2 == 0 ? "h" : "i") + randomText(3) + ";";
          }},
         {"each line ten times",
          [&](std::size_t i) { return shared.substr(0, 60) + std::to_string(i / 10 % 37) + ";"; }},
