@@ -220,9 +220,9 @@ std::vector<Measured> MeasureInTurn(Launcher& launcher, const std::vector<Comman
     return measured;
 }
 
-std::uint64_t WriteInvoiceFile(const std::string& name, unsigned records,
-                               korvan::synthetic::Fill fill,
-                               korvan::synthetic::Shape shape = korvan::synthetic::Shape::Distinct) {
+std::uint64_t
+WriteInvoiceFile(const std::string& name, unsigned records, korvan::synthetic::Fill fill,
+                 korvan::synthetic::Shape shape = korvan::synthetic::Shape::Distinct) {
     if (!korvan::synthetic::WriteInvoiceFile(name, records, 2007, fill, shape)) {
         std::fprintf(stderr, "cannot write %s\n", name.c_str());
         std::exit(1);
