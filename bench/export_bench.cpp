@@ -298,6 +298,16 @@ void PrintRow(const char* what, unsigned records, double inputMb, const Measured
     std::printf("\n");
 }
 
+// The command line that exports invoices to csv, sorted or not.
+std::vector<std::string> ExportArgs(const std::string& invoices, const std::string& csv,
+                                    bool sort) {
+    std::vector<std::string> args{KORVAN_CLI_PATH, invoices, kFrom, kTo, csv};
+    if (sort) {
+        args.insert(args.begin() + 1, "--sort");
+    }
+    return args;
+}
+
 // The shapes of the files users have: recurring invoices repeat whole lines,
 // and one customer's many invoices share long beginnings. The sort must stay
 // within twice the unsorted time on each, and its memory within budget.
@@ -315,9 +325,8 @@ bool MeasureShapes(Launcher& launcher, unsigned records, korvan::synthetic::Fill
         const double inputMb =
             static_cast<double>(WriteInvoiceFile(invoices, records, fill, shape)) / 1e6;
         CacheAsReadFromDisk(invoices);
-        const std::vector<std::string> unsortedArgs{KORVAN_CLI_PATH, invoices, kFrom, kTo, csv};
-        const std::vector<std::string> sortedArgs{KORVAN_CLI_PATH, "--sort", invoices,
-                                                  kFrom,           kTo,      csv};
+        const std::vector<std::string> unsortedArgs = ExportArgs(invoices, csv, false);
+        const std::vector<std::string> sortedArgs = ExportArgs(invoices, csv, true);
         launcher.Run("/dev/null", unsortedArgs);
         const auto csvBytes = std::filesystem::file_size(csv);
         const std::vector<Measured> measured = MeasureInTurn(
@@ -357,7 +366,6 @@ int main(int argc, char** argv) {
     const std::string csv = folder + "/korvan-bench.csv";
     const std::string pythonCsv = folder + "/korvan-bench-python.csv";
     const std::string copy = folder + "/korvan-bench-copy.csv";
-    const std::string cli = KORVAN_CLI_PATH;
     const std::string python = KORVAN_PYTHON_EXPORT;
     const std::string interpreter = PythonInterpreter();
 
@@ -369,8 +377,8 @@ int main(int argc, char** argv) {
     for (const unsigned records : sizes) {
         const double inputMb = static_cast<double>(WriteInvoiceFile(invoices, records, fill)) / 1e6;
         CacheAsReadFromDisk(invoices);
-        const std::vector<std::string> unsortedArgs{cli, invoices, kFrom, kTo, csv};
-        const std::vector<std::string> sortedArgs{cli, "--sort", invoices, kFrom, kTo, csv};
+        const std::vector<std::string> unsortedArgs = ExportArgs(invoices, csv, false);
+        const std::vector<std::string> sortedArgs = ExportArgs(invoices, csv, true);
         const std::vector<std::string> pythonArgs{interpreter, python, invoices,
                                                   kFrom,       kTo,    pythonCsv};
         launcher.Run("/dev/null", unsortedArgs);

@@ -120,24 +120,13 @@ bool TPrimaryRanks::PartsCleanlyAt(std::string_view line, std::size_t position) 
 }
 
 std::optional<int> TPrimaryRanks::Compare(std::string_view a, std::string_view b) const {
-    // Bytes the lines share weigh the same in both, unless a run that weighs
-    // together begins among them and reaches past them.
+    // The bytes the lines share weigh the same in both.
     const std::size_t common = CommonStart(a, b);
-    const std::size_t reach = longestContraction_ > 0 ? longestContraction_ - 1 : 0;
-    for (std::size_t i = common - std::min(common, reach); i < common; ++i) {
-        if (WeighsByContext(a, i) || WeighsByContext(b, i)) {
-            return std::nullopt;
-        }
+    if (!PartsCleanlyAt(a, common)) {
+        return std::nullopt;
     }
-    std::size_t i = common;
-    std::size_t j = common;
-    for (;;) {
-        while (i < a.size() && Rank(a[i]) == 0 && !WeighsByContext(a, i)) {
-            ++i;
-        }
-        while (j < b.size() && Rank(b[j]) == 0 && !WeighsByContext(b, j)) {
-            ++j;
-        }
+    for (std::size_t i = NextWeighing(a, common), j = NextWeighing(b, common);;
+         i = NextWeighing(a, i + 1), j = NextWeighing(b, j + 1)) {
         const bool aEnded = i == a.size();
         const bool bEnded = j == b.size();
         if (aEnded || bEnded) {
@@ -149,8 +138,6 @@ std::optional<int> TPrimaryRanks::Compare(std::string_view a, std::string_view b
         if (Rank(a[i]) != Rank(b[j])) {
             return Rank(a[i]) < Rank(b[j]) ? -1 : 1;
         }
-        ++i;
-        ++j;
     }
 }
 
@@ -177,21 +164,18 @@ struct SortKey {
 // The key of the weights from byte from on.
 SortKey KeyOf(std::string_view line, std::size_t from, const TPrimaryRanks& ranks) {
     SortKey entry{};
-    for (std::size_t i = from; i < line.size(); ++i) {
+    for (std::size_t i = ranks.NextWeighing(line, from); i < line.size();
+         i = ranks.NextWeighing(line, i + 1)) {
         if (ranks.WeighsByContext(line, i)) {
             entry.end = SortKey::End::Context;
             return entry;
-        }
-        const std::uint8_t rank = ranks.Rank(line[i]);
-        if (rank == 0) {
-            continue;
         }
         if (entry.keySize == kKeySize) {
             entry.end = SortKey::End::Full;
             entry.next = static_cast<std::uint32_t>(i);
             return entry;
         }
-        entry.key[entry.keySize++] = rank;
+        entry.key[entry.keySize++] = ranks.Rank(line[i]);
     }
     entry.end = SortKey::End::Line;
     return entry;

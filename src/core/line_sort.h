@@ -41,6 +41,15 @@ public:
         const Mark mark = bytes_[static_cast<std::uint8_t>(line[position])].mark;
         return mark != Mark::None && (mark == Mark::Expands || ContractionAt(line, position));
     }
+    // The first byte from position on that weighs something at this level or
+    // weighs by its context; the line's size where none is left.
+    std::size_t NextWeighing(std::string_view line, std::size_t position) const {
+        while (position < line.size() && Rank(line[position]) == 0 &&
+               !WeighsByContext(line, position)) {
+            ++position;
+        }
+        return position;
+    }
     // Whether lines that share the bytes before position weigh alike up to
     // it: no run that weighs together can begin before it and reach past it.
     bool PartsCleanlyAt(std::string_view line, std::size_t position) const;

@@ -14,7 +14,7 @@ inline std::string FieldByFieldLine(const TFaktura& record, bool quote = false) 
     std::string line;
     AppendField(line, CustomerName(record), quote);
     for (const std::size_t offset : faktura::kTextFields) {
-        AppendField(line, std::string(LengthPrefixedText(record, offset)), quote);
+        AppendField(line, LengthPrefixedText(record, offset), quote);
     }
     for (std::size_t row = 1; row <= faktura::kRowCount; ++row) {
         const std::string_view text = LengthPrefixedText(record, faktura::RowOffset(row));

@@ -172,10 +172,10 @@ std::uint64_t TimesEach(Shape shape) {
     }
 }
 
-// One customer: a name of 120 bytes (40 in each part), then texts of 20, 6 and
-// 20 bytes and the first 40 of the fourth, the same in every record: the lines
-// share their first 210 characters.
-void MakeOneCustomers(TFaktura& record) {
+// Makes the record one customer's: a name of 120 bytes (40 in each part), the
+// first three texts and the start of the fourth the same in every record, so
+// that the lines share their first 210 characters.
+void MakeTheOneCustomers(TFaktura& record) {
     const std::string name = "Przedsi\x91"
                              "biorstwo Handlowo-Us\x92ugowe \"Wielobran\xA7owe\" "
                              "Sp\xA2\x92ka z ograniczon\x86 odpowiedzialno\x9E"
@@ -191,10 +191,7 @@ void MakeOneCustomers(TFaktura& record) {
             "r\xA2"
             "dmie\x9E"
             "cie");
-    std::string fourth(record.bytes.begin() + static_cast<std::ptrdiff_t>(faktura::kTextFields[3]) +
-                           1,
-                       record.bytes.begin() + static_cast<std::ptrdiff_t>(faktura::kTextFields[3]) +
-                           1 + record.bytes[faktura::kTextFields[3]]);
+    const std::string fourth(LengthPrefixedText(record, faktura::kTextFields[3]));
     PutText(record, faktura::kTextFields[3],
             ("NIP 526-000-12-46, REGON 012345678, konto " + fourth).substr(0, 96));
 }
@@ -216,7 +213,7 @@ bool WriteInvoiceFile(const std::string& name, std::uint64_t count, std::uint32_
         } else {
             record = generator.Next().record;
             if (shape == Shape::OneCustomer) {
-                MakeOneCustomers(record);
+                MakeTheOneCustomers(record);
             }
             if (times > 1) {
                 pool.push_back(record);
