@@ -44,21 +44,22 @@ std::unique_ptr<TCsvFile> OpenCsv(const std::string& outputFileName,
     return std::make_unique<TCsvFile>(outputFileName, invoiceFile, options.format);
 }
 
-// The lines held back for sorting or for a file written in place, in the
-// forms the export asks for.
+// The lines held back for sorting or for a file written in place: the plain
+// lines where the export sorts, and the lines as written where those are not
+// the sorted ones.
 struct HeldLines {
-    std::optional<TKeptLines> plain;
-    std::optional<TKeptLines> quoted;
+    std::optional<TSortedLines> sorted;
+    std::optional<TKeptLines> written;
 
-    explicit HeldLines(TLineForms forms) {
-        if (forms.plain) {
-            plain.emplace();
+    HeldLines(bool sort, bool quote) {
+        if (sort) {
+            sorted.emplace();
         }
-        if (forms.quoted) {
-            quoted.emplace();
+        if (!sort || quote) {
+            written.emplace();
         }
     }
-    const TLineViews& Written() const { return quoted ? quoted->Lines() : plain->Lines(); }
+    const TLineViews& Written() const { return written ? written->Lines() : sorted->Lines(); }
 };
 
 TExportOutcome Export(const std::string& invoiceFileName, const std::string& dateFromText,
@@ -86,20 +87,20 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
         csv->Commit();
         return eoDone;
     }
-    const TLineForms forms{.plain = options.sort || !quote, .quoted = quote};
-    HeldLines held(forms);
-    ReadKeptLines(file, *range, forms, [&](std::string_view plain, std::string_view quoted) {
-        if (held.plain) {
-            held.plain->Add(plain);
-        }
-        if (held.quoted) {
-            held.quoted->Add(quoted);
-        }
-    });
+    HeldLines held(options.sort, quote);
+    ReadKeptLines(file, *range, {.plain = options.sort || !quote, .quoted = quote},
+                  [&](std::string_view plain, std::string_view quoted) {
+                      if (held.sorted) {
+                          held.sorted->Add(plain);
+                      }
+                      if (held.written) {
+                          held.written->Add(quote ? quoted : plain);
+                      }
+                  });
     CloseInvoiceFile(file);
     const TLineViews& written = held.Written();
     if (options.sort) {
-        const std::vector<std::uint32_t> order = SortOrder(held.plain->Lines());
+        const std::vector<std::uint32_t> order = held.sorted->Order();
         csv->AddAll(order.size(), [&](std::size_t i) { return written[order[i]]; });
     } else {
         csv->AddAll(written.size(), [&](std::size_t i) { return written[i]; });

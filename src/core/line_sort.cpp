@@ -145,91 +145,69 @@ namespace {
 
 // Lines are compared first by their primary weights and only then by accents.
 // Most lines differ in the primary weights of their first characters, so each
-// line gets those as a short key, and most comparisons are a memcmp of keys.
-// Lines whose keys are the same, as one customer's are, get the next weights
-// as keys, and so on, rather than compared whole again and again.
-constexpr std::size_t kKeySize = 40;
+// line gets those as a key of one number, and most comparisons compare two
+// numbers. Lines whose keys are the same, as one customer's are, get the next
+// weights as keys, and so on, rather than compared whole again and again.
+using Key = std::uint64_t;
+constexpr std::size_t kKeySize = sizeof(Key);
 
-struct SortKey {
-    std::array<std::uint8_t, kKeySize> key;
-    std::uint8_t keySize;
+// What the sort moves about: a line's key and where its line is.
+struct SortItem {
+    Key key = 0; // the ranks, the first the highest, then zeros
+    std::uint32_t index = 0;
+    std::uint32_t next = 0; // where the weights after a Full key begin
+    std::uint8_t keySize = 0;
     enum class End : std::uint8_t {
         Line,    // the key holds every primary weight left in the line
         Full,    // more follow, from byte next on
         Context, // a character that weighs by its context: the key tells no more
-    } end;
-    std::uint32_t next;
+    } end = End::Line;
 };
 
-// The key of the weights from byte from on.
-SortKey KeyOf(std::string_view line, std::size_t from, const TPrimaryRanks& ranks) {
-    SortKey entry{};
+// The item of a line with the key of its weights from byte from on.
+SortItem ItemOf(std::string_view line, std::size_t from, std::uint32_t index,
+                const TPrimaryRanks& ranks) {
+    SortItem item{.index = index};
     for (std::size_t i = ranks.NextWeighing(line, from); i < line.size();
          i = ranks.NextWeighing(line, i + 1)) {
         if (ranks.WeighsByContext(line, i)) {
-            entry.end = SortKey::End::Context;
-            return entry;
+            item.end = SortItem::End::Context;
+            break;
         }
-        if (entry.keySize == kKeySize) {
-            entry.end = SortKey::End::Full;
-            entry.next = static_cast<std::uint32_t>(i);
-            return entry;
+        if (item.keySize == kKeySize) {
+            item.end = SortItem::End::Full;
+            item.next = static_cast<std::uint32_t>(i);
+            break;
         }
-        entry.key[entry.keySize++] = ranks.Rank(line[i]);
-    }
-    entry.end = SortKey::End::Line;
-    return entry;
-}
-
-std::string_view Weights(const SortKey& key) {
-    return {reinterpret_cast<const char*>(key.key.data()), key.keySize};
-}
-
-// Less or not as far as the keys tell; nullopt where they cannot.
-std::optional<bool> KeyLess(const SortKey& a, const SortKey& b) {
-    const std::size_t common = std::min(a.keySize, b.keySize);
-    if (const int order = std::memcmp(a.key.data(), b.key.data(), common); order != 0) {
-        return order < 0;
-    }
-    // One line's primary weights all stand at the start of the other's.
-    if (a.keySize < b.keySize && a.end == SortKey::End::Line) {
-        return true;
-    }
-    if (b.keySize < a.keySize && b.end == SortKey::End::Line) {
-        return false;
-    }
-    return std::nullopt;
-}
-
-// What the sort moves about: the first bytes of a line's key as one number,
-// which tells most pairs apart without a look at the key itself, and the line.
-struct SortItem {
-    std::uint64_t prefix; // the key's first bytes, the first the highest, then zeros
-    std::uint32_t index;
-    std::uint8_t prefixSize;
-};
-
-constexpr std::size_t kPrefixSize = sizeof(SortItem::prefix);
-
-SortItem ItemOf(const SortKey& key, std::uint32_t index) {
-    SortItem item{0, index,
-                  static_cast<std::uint8_t>(std::min<std::size_t>(key.keySize, kPrefixSize))};
-    for (std::size_t i = 0; i < kPrefixSize; ++i) {
-        item.prefix = (item.prefix << 8) | (i < item.prefixSize ? key.key[i] : 0);
+        item.key |= Key{ranks.Rank(line[i])} << (8 * (kKeySize - 1 - item.keySize));
+        ++item.keySize;
     }
     return item;
 }
 
-// Less or not where the prefixes tell: they differ at a byte both keys hold.
-// The zeros after a short key tell nothing, since a key can end before the
-// line's weights do.
-std::optional<bool> PrefixLess(const SortItem& a, const SortItem& b) {
-    if (a.prefix == b.prefix) {
-        return std::nullopt;
+// How many ranks two keys share from their start.
+std::size_t SharedRanks(const SortItem& a, const SortItem& b) {
+    return a.key == b.key ? kKeySize
+                          : static_cast<std::size_t>(std::countl_zero(a.key ^ b.key)) / 8;
+}
+
+// Whether item's key begins with all of start's ranks.
+bool KeyStartsWith(const SortItem& item, const SortItem& start) {
+    return item.keySize >= start.keySize && SharedRanks(item, start) >= start.keySize;
+}
+
+// Less or not as far as the keys tell; nullopt where they cannot.
+std::optional<bool> KeyLess(const SortItem& a, const SortItem& b) {
+    const std::size_t shared = SharedRanks(a, b);
+    if (shared < a.keySize && shared < b.keySize) {
+        return a.key < b.key;
     }
-    const auto firstDifferent = static_cast<std::size_t>(std::countl_zero(a.prefix ^ b.prefix)) / 8;
-    if (firstDifferent < a.prefixSize && firstDifferent < b.prefixSize) {
-        return a.prefix < b.prefix;
+    // One line's primary weights all stand at the start of the other's.
+    if (a.keySize < b.keySize && a.end == SortItem::End::Line) {
+        return true;
+    }
+    if (b.keySize < a.keySize && b.end == SortItem::End::Line) {
+        return false;
     }
     return std::nullopt;
 }
@@ -257,32 +235,32 @@ private:
     std::u16string second_;
 };
 
+} // namespace
+
 // Sorts lines by the ranks and keys where the platform tells them, and by the
 // collation where they cannot tell.
-class LineSorter final {
+class TLineSorter final {
 public:
-    LineSorter() : ranks_(TPrimaryRanks::Of(collator_.Collation())) {}
+    TLineSorter() : ranks_(TPrimaryRanks::Of(collator_.Collation())) {}
 
+    // Each line's key is read as the line is noted: a line just made is in the
+    // processor's cache, and read again later it mostly is not.
+    void Note(std::string_view line) {
+        const auto index = static_cast<std::uint32_t>(items_.size());
+        items_.push_back(ranks_ ? ItemOf(line, 0, index, *ranks_) : SortItem{.index = index});
+    }
+
+    // The noted lines' positions in sorted order; lines are the noted lines.
     std::vector<std::uint32_t> Order(std::span<const std::string_view> lines) {
         lines_ = lines;
-        std::vector<SortItem> items(lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            items[i].index = static_cast<std::uint32_t>(i);
-        }
         if (!ranks_) {
-            std::sort(items.begin(), items.end(),
+            std::sort(items_.begin(), items_.end(),
                       [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
         } else {
-            std::vector<SortKey> keys(lines.size());
-            keys_ = keys;
-            for (SortItem& item : items) {
-                keys[item.index] = KeyOf(lines[item.index], 0, *ranks_);
-                item = ItemOf(keys[item.index], item.index);
-            }
-            SortByKeys(items, keys);
+            SortByKeys(items_);
         }
-        std::vector<std::uint32_t> order(items.size());
-        std::transform(items.begin(), items.end(), order.begin(),
+        std::vector<std::uint32_t> order(items_.size());
+        std::transform(items_.begin(), items_.end(), order.begin(),
                        [](const SortItem& item) { return item.index; });
         return order;
     }
@@ -291,22 +269,22 @@ private:
     // Sorts the items by their keys, then puts right the runs that the keys
     // alone cannot order: lines whose keys are the same, and lines whose keys
     // begin with a key that stopped at a character weighing by its context.
-    void SortByKeys(std::span<SortItem> items, std::span<SortKey> keys) {
-        const auto keyOf = [&](const SortItem& item) -> const SortKey& { return keys[item.index]; };
-        // The keys' weights in order, a shorter key before the longer ones it begins.
-        std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-            return a.prefix != b.prefix ? a.prefix < b.prefix
-                                        : Weights(keyOf(a)) < Weights(keyOf(b));
+    void SortByKeys(std::span<SortItem> items) {
+        // A key that stopped at such a character goes before the same key
+        // ended otherwise, so that its run holds every key it may precede.
+        std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+            return a.key != b.key
+                       ? a.key < b.key
+                       : (a.end == SortItem::End::Context) > (b.end == SortItem::End::Context);
         });
         for (std::size_t i = 0; i < items.size();) {
-            const SortKey& first = keyOf(items[i]);
-            const bool context = first.end == SortKey::End::Context;
+            const SortItem first = items[i];
+            const bool context = first.end == SortItem::End::Context;
             std::size_t end = i + 1;
-            bool allFull = first.end == SortKey::End::Full;
+            bool allFull = first.end == SortItem::End::Full;
             while (end < items.size() &&
-                   (context ? Weights(keyOf(items[end])).starts_with(Weights(first))
-                            : Weights(keyOf(items[end])) == Weights(first))) {
-                allFull = allFull && keyOf(items[end]).end == SortKey::End::Full;
+                   (context ? KeyStartsWith(items[end], first) : items[end].key == first.key)) {
+                allFull = allFull && items[end].end == SortItem::End::Full;
                 ++end;
             }
             const std::span<SortItem> run = items.subspan(i, end - i);
@@ -318,14 +296,12 @@ private:
                 std::sort(run.begin(), run.end(),
                           [](const SortItem& a, const SortItem& b) { return a.index < b.index; });
             } else if (run.size() > 1 && allFull) {
-                const std::size_t from = SharedStart(run, keys);
+                const std::size_t from = SharedStart(run);
                 for (SortItem& item : run) {
-                    keys[item.index] =
-                        KeyOf(lines_[item.index],
-                              std::max<std::size_t>(from, keys[item.index].next), *ranks_);
-                    item = ItemOf(keys[item.index], item.index);
+                    item = ItemOf(lines_[item.index], std::max<std::size_t>(from, item.next),
+                                  item.index, *ranks_);
                 }
-                SortByKeys(run, keys);
+                SortByKeys(run);
             } else if (run.size() > 1) {
                 std::sort(run.begin(), run.end(),
                           [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
@@ -337,14 +313,14 @@ private:
     // Where the next keys of a run of lines with the same keys may start: past
     // the bytes they all share, which weigh the same in each, as one customer's
     // long name does; 0 where that is not sure.
-    std::size_t SharedStart(std::span<const SortItem> run, std::span<const SortKey> keys) const {
+    std::size_t SharedStart(std::span<const SortItem> run) const {
         const std::string_view first = lines_[run.front().index];
         std::size_t shared = first.size();
         for (const SortItem& item : run) {
             shared = std::min(shared, CommonStart(first, lines_[item.index]));
         }
         // Lines alike up to their next keys all continue from the same byte.
-        if (shared <= keys[run.front().index].next || !ranks_->PartsCleanlyAt(first, shared)) {
+        if (shared <= run.front().next || !ranks_->PartsCleanlyAt(first, shared)) {
             return 0;
         }
         return shared;
@@ -353,11 +329,8 @@ private:
     // Equal lines keep their file order: the index breaks the tie, which makes
     // the faster unstable sort give the stable order.
     bool Less(const SortItem& a, const SortItem& b) {
-        if (const std::optional<bool> less = PrefixLess(a, b)) {
-            return *less;
-        }
         if (ranks_) {
-            if (const std::optional<bool> less = KeyLess(keys_[a.index], keys_[b.index])) {
+            if (const std::optional<bool> less = KeyLess(a, b)) {
                 return *less;
             }
         }
@@ -380,14 +353,29 @@ private:
 
     LineCollator collator_;
     std::unique_ptr<TPrimaryRanks> ranks_;
+    std::vector<SortItem> items_;
     std::span<const std::string_view> lines_;
-    std::span<const SortKey> keys_;
 };
 
-} // namespace
+TSortedLines::TSortedLines() : sorter_(std::make_unique<TLineSorter>()) {}
+
+TSortedLines::~TSortedLines() = default;
+
+void TSortedLines::Add(std::string_view line) {
+    kept_.Add(line);
+    sorter_->Note(kept_.Lines().back());
+}
+
+std::vector<std::uint32_t> TSortedLines::Order() {
+    return sorter_->Order(kept_.Lines());
+}
 
 std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines) {
-    return LineSorter().Order(lines);
+    TLineSorter sorter;
+    for (const std::string_view line : lines) {
+        sorter.Note(line);
+    }
+    return sorter.Order(lines);
 }
 
 void SortLines(std::vector<std::string_view>& lines) {
