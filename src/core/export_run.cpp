@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "polish_charsets.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -44,6 +45,13 @@ std::unique_ptr<TCsvFile> OpenCsv(const std::string& outputFileName,
     return std::make_unique<TCsvFile>(outputFileName, invoiceFile, options.format);
 }
 
+// As many lines as the file holds records, up to a bound, so that a huge sparse
+// file whose range keeps few lines cannot fail for want of address space.
+std::size_t ExpectedLines(const TInvoiceFile& file) {
+    constexpr std::uint64_t kMostExpected = std::uint64_t{1} << 20;
+    return static_cast<std::size_t>(std::min(file.WholeRecords(), kMostExpected));
+}
+
 // The lines held back for sorting or for a file written in place: the plain
 // lines where the export sorts, and the lines as written where those are not
 // the sorted ones.
@@ -51,12 +59,16 @@ struct HeldLines {
     std::optional<TSortedLines> sorted;
     std::optional<TKeptLines> written;
 
-    HeldLines(bool sort, bool quote) {
+    // expected: how many lines there may be, which is only address space
+    // until they come.
+    HeldLines(bool sort, bool quote, std::size_t expected) {
         if (sort) {
             sorted.emplace();
+            sorted->Reserve(expected);
         }
         if (!sort || quote) {
             written.emplace();
+            written->Reserve(expected);
         }
     }
     const TLineViews& Written() const { return written ? written->Lines() : sorted->Lines(); }
@@ -87,7 +99,7 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
         csv->Commit();
         return eoDone;
     }
-    HeldLines held(options.sort, quote);
+    HeldLines held(options.sort, quote, ExpectedLines(file));
     ReadKeptLines(file, *range, {.plain = options.sort || !quote, .quoted = quote},
                   [&](std::string_view plain, std::string_view quoted) {
                       if (held.sorted) {

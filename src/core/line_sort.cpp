@@ -243,6 +243,8 @@ class TLineSorter final {
 public:
     TLineSorter() : ranks_(TPrimaryRanks::Of(collator_.Collation())) {}
 
+    void Reserve(std::size_t lines) { items_.reserve(lines); }
+
     // Each line's key is read as the line is noted: a line just made is in the
     // processor's cache, and read again later it mostly is not.
     void Note(std::string_view line) {
@@ -360,6 +362,11 @@ private:
 TSortedLines::TSortedLines() : sorter_(std::make_unique<TLineSorter>()) {}
 
 TSortedLines::~TSortedLines() = default;
+
+void TSortedLines::Reserve(std::size_t lines) {
+    kept_.Reserve(lines);
+    sorter_->Reserve(lines);
+}
 
 void TSortedLines::Add(std::string_view line) {
     kept_.Add(line);

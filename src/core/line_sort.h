@@ -38,6 +38,8 @@ public:
     TSortedLines(const TSortedLines&) = delete;
     TSortedLines& operator=(const TSortedLines&) = delete;
 
+    // As TKeptLines::Reserve.
+    void Reserve(std::size_t lines);
     void Add(std::string_view line);
     const TLineViews& Lines() const { return kept_.Lines(); }
     // The lines' positions in sorted order, as SortOrder gives them; once.
