@@ -52,26 +52,23 @@ std::size_t ExpectedLines(const TInvoiceFile& file) {
     return static_cast<std::size_t>(std::min(file.WholeRecords(), kMostExpected));
 }
 
-// The lines held back for sorting or for a file written in place: the plain
-// lines where the export sorts, and the lines as written where those are not
-// the sorted ones.
+// The lines held back for sorting or for a file written in place, in the
+// forms the export asks for.
 struct HeldLines {
-    std::optional<TSortedLines> sorted;
-    std::optional<TKeptLines> written;
+    std::optional<TKeptLines> plain;
+    std::optional<TKeptLines> quoted;
 
     // expected: how many lines there may be, which is only address space
     // until they come.
-    HeldLines(bool sort, bool quote, std::size_t expected) {
-        if (sort) {
-            sorted.emplace();
-            sorted->Reserve(expected);
+    HeldLines(TLineForms forms, std::size_t expected) {
+        if (forms.plain) {
+            plain.emplace().Reserve(expected);
         }
-        if (!sort || quote) {
-            written.emplace();
-            written->Reserve(expected);
+        if (forms.quoted) {
+            quoted.emplace().Reserve(expected);
         }
     }
-    const TLineViews& Written() const { return written ? written->Lines() : sorted->Lines(); }
+    const TLineViews& Written() const { return quoted ? quoted->Lines() : plain->Lines(); }
 };
 
 TExportOutcome Export(const std::string& invoiceFileName, const std::string& dateFromText,
@@ -99,20 +96,20 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
         csv->Commit();
         return eoDone;
     }
-    HeldLines held(options.sort, quote, ExpectedLines(file));
-    ReadKeptLines(file, *range, {.plain = options.sort || !quote, .quoted = quote},
-                  [&](std::string_view plain, std::string_view quoted) {
-                      if (held.sorted) {
-                          held.sorted->Add(plain);
-                      }
-                      if (held.written) {
-                          held.written->Add(quote ? quoted : plain);
-                      }
-                  });
+    const TLineForms forms{.plain = options.sort || !quote, .quoted = quote};
+    HeldLines held(forms, ExpectedLines(file));
+    ReadKeptLines(file, *range, forms, [&](std::string_view plain, std::string_view quoted) {
+        if (held.plain) {
+            held.plain->Add(plain);
+        }
+        if (held.quoted) {
+            held.quoted->Add(quoted);
+        }
+    });
     CloseInvoiceFile(file);
     const TLineViews& written = held.Written();
     if (options.sort) {
-        const std::vector<std::uint32_t> order = held.sorted->Order();
+        const std::vector<std::uint32_t> order = SortOrder(held.plain->Lines());
         csv->AddAll(order.size(), [&](std::size_t i) { return written[order[i]]; });
     } else {
         csv->AddAll(written.size(), [&](std::size_t i) { return written[i]; });

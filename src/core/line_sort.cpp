@@ -235,34 +235,27 @@ private:
     std::u16string second_;
 };
 
-} // namespace
-
 // Sorts lines by the ranks and keys where the platform tells them, and by the
 // collation where they cannot tell.
-class TLineSorter final {
+class LineSorter final {
 public:
-    TLineSorter() : ranks_(TPrimaryRanks::Of(collator_.Collation())) {}
+    LineSorter() : ranks_(TPrimaryRanks::Of(collator_.Collation())) {}
 
-    void Reserve(std::size_t lines) { items_.reserve(lines); }
-
-    // Each line's key is read as the line is noted: a line just made is in the
-    // processor's cache, and read again later it mostly is not.
-    void Note(std::string_view line) {
-        const auto index = static_cast<std::uint32_t>(items_.size());
-        items_.push_back(ranks_ ? ItemOf(line, 0, index, *ranks_) : SortItem{.index = index});
-    }
-
-    // The noted lines' positions in sorted order; lines are the noted lines.
     std::vector<std::uint32_t> Order(std::span<const std::string_view> lines) {
         lines_ = lines;
+        std::vector<SortItem> items(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto index = static_cast<std::uint32_t>(i);
+            items[i] = ranks_ ? ItemOf(lines[i], 0, index, *ranks_) : SortItem{.index = index};
+        }
         if (!ranks_) {
-            std::sort(items_.begin(), items_.end(),
+            std::sort(items.begin(), items.end(),
                       [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
         } else {
-            SortByKeys(items_);
+            SortByKeys(items);
         }
-        std::vector<std::uint32_t> order(items_.size());
-        std::transform(items_.begin(), items_.end(), order.begin(),
+        std::vector<std::uint32_t> order(items.size());
+        std::transform(items.begin(), items.end(), order.begin(),
                        [](const SortItem& item) { return item.index; });
         return order;
     }
@@ -355,34 +348,13 @@ private:
 
     LineCollator collator_;
     std::unique_ptr<TPrimaryRanks> ranks_;
-    std::vector<SortItem> items_;
     std::span<const std::string_view> lines_;
 };
 
-TSortedLines::TSortedLines() : sorter_(std::make_unique<TLineSorter>()) {}
-
-TSortedLines::~TSortedLines() = default;
-
-void TSortedLines::Reserve(std::size_t lines) {
-    kept_.Reserve(lines);
-    sorter_->Reserve(lines);
-}
-
-void TSortedLines::Add(std::string_view line) {
-    kept_.Add(line);
-    sorter_->Note(kept_.Lines().back());
-}
-
-std::vector<std::uint32_t> TSortedLines::Order() {
-    return sorter_->Order(kept_.Lines());
-}
+} // namespace
 
 std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines) {
-    TLineSorter sorter;
-    for (const std::string_view line : lines) {
-        sorter.Note(line);
-    }
-    return sorter.Order(lines);
+    return LineSorter().Order(lines);
 }
 
 void SortLines(std::vector<std::string_view>& lines) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "kept_lines.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,29 +24,6 @@ void SortLines(std::vector<std::string_view>& lines);
 // The same sort as positions in lines, for a caller that writes each line in
 // another form than the one it is sorted by.
 std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines);
-
-class TLineSorter;
-
-// The lines of a sorted export, kept as they are added, with what sorts them
-// read while each line is fresh.
-class TSortedLines final {
-public:
-    TSortedLines();
-    ~TSortedLines();
-    TSortedLines(const TSortedLines&) = delete;
-    TSortedLines& operator=(const TSortedLines&) = delete;
-
-    // As TKeptLines::Reserve.
-    void Reserve(std::size_t lines);
-    void Add(std::string_view line);
-    const TLineViews& Lines() const { return kept_.Lines(); }
-    // The lines' positions in sorted order, as SortOrder gives them; once.
-    std::vector<std::uint32_t> Order();
-
-private:
-    TKeptLines kept_;
-    std::unique_ptr<TLineSorter> sorter_;
-};
 
 // What the sort knows of each Windows-1250 byte at the primary level (letters,
 // case and accents aside), learnt from the collation: most lines differ there,
