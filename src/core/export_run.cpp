@@ -10,7 +10,6 @@
 #include "platform/files.h"
 #include "polish_charsets.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -45,27 +44,18 @@ std::unique_ptr<TCsvFile> OpenCsv(const std::string& outputFileName,
     return std::make_unique<TCsvFile>(outputFileName, invoiceFile, options.format);
 }
 
-// As many lines as the file holds records, up to a bound, so that a huge sparse
-// file whose range keeps few lines cannot fail for want of address space.
-std::size_t ExpectedLines(const TInvoiceFile& file) {
-    constexpr std::uint64_t kMostExpected = std::uint64_t{1} << 20;
-    return static_cast<std::size_t>(std::min(file.WholeRecords(), kMostExpected));
-}
-
 // The lines held back for sorting or for a file written in place, in the
 // forms the export asks for.
 struct HeldLines {
     std::optional<TKeptLines> plain;
     std::optional<TKeptLines> quoted;
 
-    // expected: how many lines there may be, which is only address space
-    // until they come.
-    HeldLines(TLineForms forms, std::size_t expected) {
+    explicit HeldLines(TLineForms forms) {
         if (forms.plain) {
-            plain.emplace().Reserve(expected);
+            plain.emplace();
         }
         if (forms.quoted) {
-            quoted.emplace().Reserve(expected);
+            quoted.emplace();
         }
     }
     const TLineViews& Written() const { return quoted ? quoted->Lines() : plain->Lines(); }
@@ -97,7 +87,7 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
         return eoDone;
     }
     const TLineForms forms{.plain = options.sort || !quote, .quoted = quote};
-    HeldLines held(forms, ExpectedLines(file));
+    HeldLines held(forms);
     ReadKeptLines(file, *range, forms, [&](std::string_view plain, std::string_view quoted) {
         if (held.plain) {
             held.plain->Add(plain);

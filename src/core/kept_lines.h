@@ -20,9 +20,6 @@ public:
     // a longer line gets a block of its own.
     static constexpr std::size_t kBlockSize = 2 * os::kLargePageSize;
 
-    // Room for the views of this many lines, so that they are not moved as
-    // they grow: fresh memory is costly to touch, and moving touches it twice.
-    void Reserve(std::size_t lines) { lines_.reserve(lines); }
     void Add(std::string_view line);
     // Views into this object, valid while it lives.
     const TLineViews& Lines() const { return lines_; }
