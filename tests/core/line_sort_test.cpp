@@ -172,6 +172,23 @@ TEST(AnyLocale, SameOrderAsComparingWholeDecodedLines) {
     }
 }
 
+// A key stops at a character that weighs as several ("\xDF" is ß, "ss") and
+// then tells nothing of what follows: a line with such a key must still be
+// compared with the longer keys it begins, even where its key equals the whole
+// key of another line. Many copies, so that the sort meets them in every order.
+TEST(AnyLocale, AKeyThatStopsShortIsComparedWithTheKeysItBegins) {
+    const std::vector<std::string> kinds = {"Ab;", "Ab\xDF;", "Ab;a;", "Ab", "Ab\xDF", "Aba"};
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 600; ++i) {
+        lines.push_back(kinds[i % kinds.size()]);
+    }
+    std::mt19937 random(3);
+    for (int round = 0; round < 10; ++round) {
+        std::shuffle(lines.begin(), lines.end(), random);
+        ASSERT_EQ(Sorted(lines), SortedByQt(lines)) << "round " << round;
+    }
+}
+
 // The shapes of real files: one customer's many invoices share a long
 // beginning, recurring invoices repeat whole lines, and the lines of one
 // customer may differ only in an accent or a case far in.
