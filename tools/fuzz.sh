@@ -15,7 +15,8 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 # Seeds we make here, one small file each.
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{fuzz_date_text,fuzz_polish,fuzz_field_file_name,fuzz_invoice_line,fuzz_export} "$build/findings"
+mkdir -p "$seeds"/{fuzz_date_text,fuzz_polish,fuzz_field_file_name,fuzz_invoice_line,fuzz_export,fuzz_sort} \
+    "$build/findings"
 i=0
 for text in '01-01-1995' '  -  -    ' '05-03-$7D7' '123-123-2007' '5-3-2007' '31-12-9999' \
     '29-02-1900' ' 1- 1-0x7D'; do
@@ -44,11 +45,17 @@ put 4613 '\x01c'
 { printf '\x01%s%s' '01-01-1995' '31-12-2099'; cat "$record" "$record"; printf 'tail'; } \
     >"$seeds/fuzz_export/two-records"
 { printf '\x06%s%s' '01-01-1995' '31-12-2099'; cat "$record"; } >"$seeds/fuzz_export/linked"
+# Lines with a long shared beginning, a character weighing as several (\xDF is
+# ß), a Czech "ch" and an "l" with a middle dot (\xB7); Polish, then Czech.
+printf '\x00Ab\nAb\xDF\nAba\nAb;a;\nKowalski Jan;12;\nKowalski Jan;1\xB9;\nKol\xB7a\nKola' \
+    >"$seeds/fuzz_sort/polish"
+printf '\x01chata\ncihla\nHrad\nCHATA\nhrad\nc\nch' >"$seeds/fuzz_sort/czech"
 
 status=0
 # Room for a few records in the whole-export target's inputs.
 declare -A max_len=([fuzz_export]=16000)
-for target in fuzz_invoice_line fuzz_date_text fuzz_polish fuzz_field_file_name fuzz_export; do
+for target in fuzz_invoice_line fuzz_date_text fuzz_polish fuzz_field_file_name fuzz_export \
+    fuzz_sort; do
     corpus=$build/corpus/$target
     mkdir -p "$corpus"
     echo "== $target: $seconds s"
