@@ -1,11 +1,13 @@
 #include "line_sort.h"
 
 #include "platform/collation.h"
+#include "platform/large_buffer.h"
 #include "windows1250.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 namespace korvan {
@@ -243,10 +245,14 @@ public:
 
     std::vector<std::uint32_t> Order(std::span<const std::string_view> lines) {
         lines_ = lines;
-        std::vector<SortItem> items(lines.size());
+        // In large pages, as the kept lines are: a large export's items take
+        // megabytes, which cost more to touch page by page than to sort.
+        const os::LargeBuffer room(lines.size() * sizeof(SortItem));
+        const std::span<SortItem> items(static_cast<SortItem*>(room.Data()), lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const auto index = static_cast<std::uint32_t>(i);
-            items[i] = ranks_ ? ItemOf(lines[i], 0, index, *ranks_) : SortItem{.index = index};
+            std::construct_at(&items[i], ranks_ ? ItemOf(lines[i], 0, index, *ranks_)
+                                                : SortItem{.index = index});
         }
         if (!ranks_) {
             std::sort(items.begin(), items.end(),
