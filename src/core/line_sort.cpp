@@ -273,10 +273,15 @@ private:
     void SortByKeys(std::span<SortItem> items) {
         // A key that stopped at such a character goes before the same key
         // ended otherwise, so that its run holds every key it may precede.
+        // Equal keys stay in file order: a run of the same line is then in its
+        // order already, and the lines of a run are read in the order they
+        // lie in memory.
         std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
-            return a.key != b.key
-                       ? a.key < b.key
-                       : (a.end == SortItem::End::Context) > (b.end == SortItem::End::Context);
+            const bool aContext = a.end == SortItem::End::Context;
+            const bool bContext = b.end == SortItem::End::Context;
+            return a.key != b.key         ? a.key < b.key
+                   : aContext != bContext ? aContext
+                                          : a.index < b.index;
         });
         for (std::size_t i = 0; i < items.size();) {
             const SortItem first = items[i];
@@ -292,20 +297,20 @@ private:
             const auto sameLine = [&](const SortItem& item) {
                 return lines_[item.index] == lines_[run.front().index];
             };
-            if (run.size() > 1 && std::all_of(run.begin(), run.end(), sameLine)) {
-                // One customer's recurring invoices: the same line many times.
-                std::sort(run.begin(), run.end(),
-                          [](const SortItem& a, const SortItem& b) { return a.index < b.index; });
-            } else if (run.size() > 1 && allFull) {
-                const std::size_t from = SharedStart(run);
-                for (SortItem& item : run) {
-                    item = ItemOf(lines_[item.index], std::max<std::size_t>(from, item.next),
-                                  item.index, *ranks_);
+            // A run of the same line, as one customer's recurring invoices
+            // make, is in file order already.
+            if (run.size() > 1 && !std::all_of(run.begin(), run.end(), sameLine)) {
+                if (allFull) {
+                    const std::size_t from = SharedStart(run);
+                    for (SortItem& item : run) {
+                        item = ItemOf(lines_[item.index], std::max<std::size_t>(from, item.next),
+                                      item.index, *ranks_);
+                    }
+                    SortByKeys(run);
+                } else {
+                    std::sort(run.begin(), run.end(),
+                              [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
                 }
-                SortByKeys(run);
-            } else if (run.size() > 1) {
-                std::sort(run.begin(), run.end(),
-                          [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
             }
             i = end;
         }

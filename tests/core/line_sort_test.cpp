@@ -99,8 +99,8 @@ TEST(EnglishOrder, FollowsTheUsersCollation) {
 }
 
 // The order Qt's collator gives for the user's locale, as the program sorted
-// before: comparing the lines decoded whole.
-std::vector<std::string> SortedByQt(const std::vector<std::string>& lines) {
+// before: comparing the lines decoded whole, equal lines in file order.
+std::vector<std::uint32_t> OrderByQt(const std::vector<std::string>& lines) {
     const std::string name = os::CollationLocaleName();
     QLocale locale(QLocale::Polish, QLocale::Poland);
     if (!name.empty() && name != "C" && name != "POSIX" &&
@@ -115,16 +115,19 @@ std::vector<std::string> SortedByQt(const std::vector<std::string>& lines) {
         DecodeWindows1250Into(line, text.data());
         decoded.push_back(QString::fromStdU16String(text));
     }
-    std::vector<std::size_t> order(lines.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    std::vector<std::uint32_t> order(lines.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return collator.compare(decoded[a], decoded[b]) < 0;
     });
-    std::vector<std::string> sorted;
-    for (const std::size_t i : order) {
-        sorted.push_back(lines[i]);
-    }
-    return sorted;
+    return order;
+}
+
+// Where each line goes, so that equal and even identical lines are seen to
+// keep their file order.
+std::vector<std::uint32_t> Order(const std::vector<std::string>& lines) {
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    return SortOrder(views);
 }
 
 // Random lines that share long beginnings, differ in case and accents only, or
@@ -168,7 +171,7 @@ TEST(AnyLocale, SameOrderAsComparingWholeDecodedLines) {
         for (int i = 0; i < (round == 0 ? 6000 : 300); ++i) {
             lines.push_back(beginnings[random() % std::size(beginnings)] + randomText(40) + ";");
         }
-        ASSERT_EQ(Sorted(lines), SortedByQt(lines)) << "round " << round;
+        ASSERT_EQ(Order(lines), OrderByQt(lines)) << "round " << round;
     }
 }
 
@@ -185,7 +188,7 @@ TEST(AnyLocale, AKeyThatStopsShortIsComparedWithTheKeysItBegins) {
     std::mt19937 random(3);
     for (int round = 0; round < 10; ++round) {
         std::shuffle(lines.begin(), lines.end(), random);
-        ASSERT_EQ(Sorted(lines), SortedByQt(lines)) << "round " << round;
+        ASSERT_EQ(Order(lines), OrderByQt(lines)) << "round " << round;
     }
 }
 
@@ -246,7 +249,7 @@ TEST(AnyLocale, LongSharedBeginningsAndRepeatedLinesKeepTheOrder) {
             lines.push_back(shape.line(i));
         }
         std::shuffle(lines.begin(), lines.end(), random);
-        ASSERT_EQ(Sorted(lines), SortedByQt(lines)) << shape.name;
+        ASSERT_EQ(Order(lines), OrderByQt(lines)) << shape.name;
     }
 }
 
