@@ -223,6 +223,12 @@ public:
         return collation_.Compare(Decode(a, first_), Decode(b, second_));
     }
 
+    // The line's sort key, valid until the next call.
+    std::string_view SortKey(std::string_view line) {
+        collation_.SortKey(Decode(line, first_), key_);
+        return key_;
+    }
+
 private:
     static std::u16string_view Decode(std::string_view line, std::u16string& buffer) {
         if (buffer.size() < line.size()) {
@@ -235,13 +241,31 @@ private:
     os::Collation collation_;
     std::u16string first_;
     std::u16string second_;
+    std::string key_;
 };
 
-// Sorts lines by the ranks and keys where the platform tells them, and by the
-// collation where they cannot tell.
+// The item of a line with the key of its sort key's bytes from from on.
+SortItem ItemOfSortKey(std::string_view sortKey, std::size_t from, std::uint32_t index) {
+    SortItem item{.index = index};
+    const std::size_t size = from < sortKey.size() ? std::min(kKeySize, sortKey.size() - from) : 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        item.key |= Key{static_cast<std::uint8_t>(sortKey[from + i])} << (8 * (kKeySize - 1 - i));
+    }
+    item.keySize = static_cast<std::uint8_t>(size);
+    if (from + size < sortKey.size()) {
+        item.end = SortItem::End::Full;
+        item.next = static_cast<std::uint32_t>(from + size);
+    }
+    return item;
+}
+
+// Sorts lines by keys of the ranks of their bytes where the platform tells
+// them, else of the platform's sort keys, and by the collation where the keys
+// cannot tell.
 class LineSorter final {
 public:
-    LineSorter() : ranks_(TPrimaryRanks::Of(collator_.Collation())) {}
+    explicit LineSorter(TSortKeys keys)
+        : ranks_(keys == TSortKeys::Ranks ? TPrimaryRanks::Of(collator_.Collation()) : nullptr) {}
 
     std::vector<std::uint32_t> Order(std::span<const std::string_view> lines) {
         lines_ = lines;
@@ -250,16 +274,9 @@ public:
         const os::LargeBuffer room(lines.size() * sizeof(SortItem));
         const std::span<SortItem> items(static_cast<SortItem*>(room.Data()), lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const auto index = static_cast<std::uint32_t>(i);
-            std::construct_at(&items[i], ranks_ ? ItemOf(lines[i], 0, index, *ranks_)
-                                                : SortItem{.index = index});
+            std::construct_at(&items[i], ItemAt(static_cast<std::uint32_t>(i), 0));
         }
-        if (!ranks_) {
-            std::sort(items.begin(), items.end(),
-                      [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
-        } else {
-            SortByKeys(items);
-        }
+        SortByKeys(items);
         std::vector<std::uint32_t> order(items.size());
         std::transform(items.begin(), items.end(), order.begin(),
                        [](const SortItem& item) { return item.index; });
@@ -267,6 +284,13 @@ public:
     }
 
 private:
+    // The item of a line with the key of its weights (ranks) or its sort key's
+    // bytes from from on.
+    SortItem ItemAt(std::uint32_t index, std::size_t from) {
+        return ranks_ ? ItemOf(lines_[index], from, index, *ranks_)
+                      : ItemOfSortKey(collator_.SortKey(lines_[index]), from, index);
+    }
+
     // Sorts the items by their keys, then puts right the runs that the keys
     // alone cannot order: lines whose keys are the same, and lines whose keys
     // begin with a key that stopped at a character weighing by its context.
@@ -303,8 +327,7 @@ private:
                 if (allFull) {
                     const std::size_t from = SharedStart(run);
                     for (SortItem& item : run) {
-                        item = ItemOf(lines_[item.index], std::max<std::size_t>(from, item.next),
-                                      item.index, *ranks_);
+                        item = ItemAt(item.index, std::max<std::size_t>(from, item.next));
                     }
                     SortByKeys(run);
                 } else {
@@ -317,9 +340,14 @@ private:
     }
 
     // Where the next keys of a run of lines with the same keys may start: past
-    // the bytes they all share, which weigh the same in each, as one customer's
-    // long name does; 0 where that is not sure.
-    std::size_t SharedStart(std::span<const SortItem> run) const {
+    // what they all share, as one customer's long name, read once rather than
+    // key by key; 0 where that is not sure.
+    std::size_t SharedStart(std::span<const SortItem> run) {
+        return ranks_ ? SharedBytes(run) : SharedSortKey(run);
+    }
+
+    // The bytes the lines share, which weigh the same in each.
+    std::size_t SharedBytes(std::span<const SortItem> run) const {
         const std::string_view first = lines_[run.front().index];
         std::size_t shared = first.size();
         for (const SortItem& item : run) {
@@ -332,13 +360,24 @@ private:
         return shared;
     }
 
+    // The bytes the lines' sort keys share.
+    std::size_t SharedSortKey(std::span<const SortItem> run) {
+        const std::string first(collator_.SortKey(lines_[run.front().index]));
+        std::size_t shared = first.size();
+        for (const SortItem& item : run.subspan(1)) {
+            shared = std::min(shared, CommonStart(first, collator_.SortKey(lines_[item.index])));
+            if (shared <= run.front().next) {
+                return 0;
+            }
+        }
+        return shared;
+    }
+
     // Equal lines keep their file order: the index breaks the tie, which makes
     // the faster unstable sort give the stable order.
     bool Less(const SortItem& a, const SortItem& b) {
-        if (ranks_) {
-            if (const std::optional<bool> less = KeyLess(a, b)) {
-                return *less;
-            }
+        if (const std::optional<bool> less = KeyLess(a, b)) {
+            return *less;
         }
         // One customer's recurring invoices: the same line many times.
         const std::string_view lineA = lines_[a.index];
@@ -364,8 +403,8 @@ private:
 
 } // namespace
 
-std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines) {
-    return LineSorter().Order(lines);
+std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines, TSortKeys keys) {
+    return LineSorter(keys).Order(lines);
 }
 
 void SortLines(std::vector<std::string_view>& lines) {

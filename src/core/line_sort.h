@@ -21,9 +21,15 @@ class Collation;
 // their order.
 void SortLines(std::vector<std::string_view>& lines);
 
+// What the sort reads its keys from: the ranks of single bytes (TPrimaryRanks)
+// where the platform tells them, else the platform's sort keys of whole lines.
+// Tests ask for the sort keys where the ranks would do too.
+enum class TSortKeys { Ranks, PlatformSortKeys };
+
 // The same sort as positions in lines, for a caller that writes each line in
 // another form than the one it is sorted by.
-std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines);
+std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines,
+                                     TSortKeys keys = TSortKeys::Ranks);
 
 // What the sort knows of each Windows-1250 byte at the primary level (letters,
 // case and accents aside), learnt from the collation: most lines differ there,

@@ -125,9 +125,16 @@ std::vector<std::uint32_t> OrderByQt(const std::vector<std::string>& lines) {
 
 // Where each line goes, so that equal and even identical lines are seen to
 // keep their file order.
-std::vector<std::uint32_t> Order(const std::vector<std::string>& lines) {
+std::vector<std::uint32_t> Order(const std::vector<std::string>& lines, TSortKeys keys) {
     const std::vector<std::string_view> views(lines.begin(), lines.end());
-    return SortOrder(views);
+    return SortOrder(views, keys);
+}
+
+// Both ways of sorting give exactly the order of comparing whole lines.
+void ExpectOrderOfWholeLines(const std::vector<std::string>& lines, const std::string& what) {
+    const std::vector<std::uint32_t> expected = OrderByQt(lines);
+    ASSERT_EQ(Order(lines, TSortKeys::Ranks), expected) << what << ", by ranks";
+    ASSERT_EQ(Order(lines, TSortKeys::PlatformSortKeys), expected) << what << ", by sort keys";
 }
 
 // Random lines that share long beginnings, differ in case and accents only, or
@@ -171,7 +178,7 @@ TEST(AnyLocale, SameOrderAsComparingWholeDecodedLines) {
         for (int i = 0; i < (round == 0 ? 6000 : 300); ++i) {
             lines.push_back(beginnings[random() % std::size(beginnings)] + randomText(40) + ";");
         }
-        ASSERT_EQ(Order(lines), OrderByQt(lines)) << "round " << round;
+        ExpectOrderOfWholeLines(lines, "round " + std::to_string(round));
     }
 }
 
@@ -188,7 +195,7 @@ TEST(AnyLocale, AKeyThatStopsShortIsComparedWithTheKeysItBegins) {
     std::mt19937 random(3);
     for (int round = 0; round < 10; ++round) {
         std::shuffle(lines.begin(), lines.end(), random);
-        ASSERT_EQ(Order(lines), OrderByQt(lines)) << "round " << round;
+        ExpectOrderOfWholeLines(lines, "round " + std::to_string(round));
     }
 }
 
@@ -249,7 +256,7 @@ TEST(AnyLocale, LongSharedBeginningsAndRepeatedLinesKeepTheOrder) {
             lines.push_back(shape.line(i));
         }
         std::shuffle(lines.begin(), lines.end(), random);
-        ASSERT_EQ(Order(lines), OrderByQt(lines)) << shape.name;
+        ExpectOrderOfWholeLines(lines, shape.name);
     }
 }
 

@@ -27,8 +27,12 @@ public:
     // Less than, equal to or greater than 0.
     int Compare(std::u16string_view a, std::u16string_view b) const;
 
+    // The text's sort key, in place of key: sort keys compare byte by byte
+    // (as std::string does) as Compare compares their texts.
+    void SortKey(std::u16string_view text, std::string& key) const;
+
     // Whether the platform tells what follows of single characters; where it
-    // does not, every comparison goes through Compare.
+    // does not, the sort goes by SortKey.
     bool TellsCharacters() const;
     // The character weighs as more than one ("ß" as "ss", "ą" as "a" and an
     // accent).

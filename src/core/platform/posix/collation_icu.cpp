@@ -154,6 +154,22 @@ int Collation::Compare(std::u16string_view a, std::u16string_view b) const {
     return os::Compare(state_->collator.get(), a, b);
 }
 
+void Collation::SortKey(std::u16string_view text, std::string& key) const {
+    const auto sortKey = [&] {
+        return Icu().getSortKey(
+            state_->collator.get(), text.data(), static_cast<std::int32_t>(text.size()),
+            reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
+    };
+    key.resize(key.capacity());
+    auto size = static_cast<std::size_t>(sortKey());
+    if (size > key.size()) {
+        key.resize(size);
+        size = static_cast<std::size_t>(sortKey());
+    }
+    // The size counts the 0 that ends the key.
+    key.resize(size > 0 ? size - 1 : 0);
+}
+
 bool Collation::TellsCharacters() const {
     return true;
 }

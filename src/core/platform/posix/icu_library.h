@@ -16,6 +16,7 @@ struct IcuFunctions {
     decltype(&ucol_close) close;
     decltype(&ucol_setAttribute) setAttribute;
     decltype(&ucol_strcoll) strcoll;
+    decltype(&ucol_getSortKey) getSortKey;
     decltype(&ucol_getTailoredSet) getTailoredSet;
     decltype(&ucol_openElements) openElements;
     decltype(&ucol_closeElements) closeElements;

@@ -2,7 +2,9 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
 
 namespace korvan::os {
 
@@ -30,6 +32,36 @@ int Collation::Compare(std::u16string_view a, std::u16string_view b) const {
         win32::ThrowLastError("compare");
     }
     return result - CSTR_EQUAL;
+}
+
+void Collation::SortKey(std::u16string_view text, std::string& key) const {
+    constexpr std::size_t kLongest = std::numeric_limits<int>::max();
+    const auto sortKey = [&] {
+        // A sort key is bytes, though the call takes the room for it as wide
+        // characters.
+        return ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | state_->flags,
+                               reinterpret_cast<const wchar_t*>(text.data()),
+                               static_cast<int>(std::min(text.size(), kLongest)),
+                               reinterpret_cast<wchar_t*>(key.data()),
+                               static_cast<int>(std::min(key.size(), kLongest)), nullptr, nullptr,
+                               0);
+    };
+    key.resize(std::max(key.capacity(), std::size_t{64}));
+    int size = sortKey();
+    if (size == 0 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        key.resize(0);
+        const int needed = sortKey();
+        if (needed == 0) {
+            win32::ThrowLastError("sort key");
+        }
+        key.resize(static_cast<std::size_t>(needed));
+        size = sortKey();
+    }
+    if (size == 0) {
+        win32::ThrowLastError("sort key");
+    }
+    // The size counts the 0 that ends the key.
+    key.resize(static_cast<std::size_t>(size) - 1);
 }
 
 bool Collation::TellsCharacters() const {
