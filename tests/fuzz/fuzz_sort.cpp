@@ -1,5 +1,5 @@
-// Any lines -> SortOrder, in the order of comparing the whole decoded lines
-// with the collation, equal lines in their order. The first byte picks the
+// Any lines -> SortOrder, by ranks and by sort keys, in the order of comparing
+// the whole decoded lines with the collation, equal lines in their order. The first byte picks the
 // collation: Polish (the C locale), Czech (with "ch" weighing as one letter) or
 // English; the rest are Windows-1250 lines split at '\n'.
 
@@ -20,6 +20,28 @@ std::u16string Decoded(std::string_view line) {
     return text;
 }
 
+// A permutation of the lines, each not after the next, equal ones in file order.
+void CheckOrder(const std::vector<std::string_view>& lines, const std::vector<std::uint32_t>& order,
+                const korvan::os::Collation& collation) {
+    if (order.size() != lines.size()) {
+        std::abort();
+    }
+    std::vector<bool> seen(lines.size());
+    for (const std::uint32_t index : order) {
+        if (index >= lines.size() || seen[index]) {
+            std::abort();
+        }
+        seen[index] = true;
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const int comparison =
+            collation.Compare(Decoded(lines[order[i - 1]]), Decoded(lines[order[i]]));
+        if (comparison > 0 || (comparison == 0 && order[i - 1] > order[i])) {
+            std::abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,24 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
 
-    const std::vector<std::uint32_t> order = korvan::SortOrder(lines);
-    if (order.size() != lines.size()) {
-        std::abort();
-    }
-    std::vector<bool> seen(lines.size());
-    for (const std::uint32_t index : order) {
-        if (index >= lines.size() || seen[index]) {
-            std::abort();
-        }
-        seen[index] = true;
-    }
     const korvan::os::Collation collation;
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        const int comparison =
-            collation.Compare(Decoded(lines[order[i - 1]]), Decoded(lines[order[i]]));
-        if (comparison > 0 || (comparison == 0 && order[i - 1] > order[i])) {
-            std::abort();
-        }
+    for (const korvan::TSortKeys keys :
+         {korvan::TSortKeys::Ranks, korvan::TSortKeys::PlatformSortKeys}) {
+        CheckOrder(lines, korvan::SortOrder(lines, keys), collation);
     }
     return 0;
 }
