@@ -70,9 +70,9 @@ TEST(PlatformSortKeys, GiveTheOrderOfComparingWholeLines) {
          [&](std::size_t i) { return shared.substr(0, 60) + std::to_string(i / 10 % 37) + ";"; }},
         {"the same line fifty times, some apart in case",
          [&](std::size_t i) { return shared + (i % 50 == 0 ? "X;" : "x;"); }},
-        {"a line that is the start of others",
+        {"a line that is the start of others, and empty lines",
          [&](std::size_t i) {
-             const char* const kinds[] = {"Ab", "Ab\xDF", "Aba", "Ab;a;", "AB"};
+             const char* const kinds[] = {"Ab", "Ab\xDF", "Aba", "Ab;a;", "AB", "", "'"};
              return std::string(kinds[i % std::size(kinds)]);
          }},
     };

@@ -36,13 +36,16 @@ int Collation::Compare(std::u16string_view a, std::u16string_view b) const {
 
 void Collation::SortKey(std::u16string_view text, std::string& key) const {
     constexpr std::size_t kLongest = std::numeric_limits<int>::max();
+    // The call refuses a length of 0: an empty text is given as one that ends
+    // at its terminating 0.
+    const wchar_t* const source =
+        text.empty() ? L"" : reinterpret_cast<const wchar_t*>(text.data());
+    const int sourceSize = text.empty() ? -1 : static_cast<int>(std::min(text.size(), kLongest));
     const auto sortKey = [&] {
         // A sort key is bytes, though the call takes the room for it as wide
         // characters.
-        return ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | state_->flags,
-                               reinterpret_cast<const wchar_t*>(text.data()),
-                               static_cast<int>(std::min(text.size(), kLongest)),
-                               reinterpret_cast<wchar_t*>(key.data()),
+        return ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | state_->flags, source,
+                               sourceSize, reinterpret_cast<wchar_t*>(key.data()),
                                static_cast<int>(std::min(key.size(), kLongest)), nullptr, nullptr,
                                0);
     };
