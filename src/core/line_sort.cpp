@@ -273,8 +273,12 @@ public:
         // megabytes, which cost more to touch page by page than to sort.
         const os::LargeBuffer room(lines.size() * sizeof(SortItem));
         const std::span<SortItem> items(static_cast<SortItem*>(room.Data()), lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            std::construct_at(&items[i], ItemAt(static_cast<std::uint32_t>(i), 0));
+        if (ranks_) {
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                std::construct_at(&items[i], ItemAt(static_cast<std::uint32_t>(i), 0));
+            }
+        } else {
+            MakeFirstSortKeyItems(items);
         }
         SortByKeys(items);
         std::vector<std::uint32_t> order(items.size());
@@ -289,6 +293,31 @@ private:
     SortItem ItemAt(std::uint32_t index, std::size_t from) {
         return ranks_ ? ItemOf(lines_[index], from, index, *ranks_)
                       : ItemOfSortKey(collator_.SortKey(lines_[index]), from, index);
+    }
+
+    // The first keys from past the bytes every line's sort key shares, found
+    // as the keys are made: a file of one customer's invoices then has its
+    // sort keys made about once rather than three times (first keys, shared
+    // start, next keys). Keys made before the shared start was known are
+    // made again.
+    void MakeFirstSortKeyItems(std::span<SortItem> items) {
+        if (items.empty()) {
+            return;
+        }
+        const std::string first(collator_.SortKey(lines_[0]));
+        std::size_t shared = first.size();
+        std::size_t madeFromShared = 0; // the items from here on start at shared
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string_view key = collator_.SortKey(lines_[i]);
+            if (const std::size_t common = CommonStart(first, key); common < shared) {
+                shared = common;
+                madeFromShared = i;
+            }
+            std::construct_at(&items[i], ItemOfSortKey(key, shared, static_cast<std::uint32_t>(i)));
+        }
+        for (std::size_t i = 0; i < madeFromShared; ++i) {
+            items[i] = ItemAt(static_cast<std::uint32_t>(i), shared);
+        }
     }
 
     // Sorts the items by their keys, then puts right the runs that the keys
