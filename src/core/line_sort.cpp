@@ -273,12 +273,16 @@ public:
         // megabytes, which cost more to touch page by page than to sort.
         const os::LargeBuffer room(lines.size() * sizeof(SortItem));
         const std::span<SortItem> items(static_cast<SortItem*>(room.Data()), lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::construct_at(&items[i], SortItem{.index = static_cast<std::uint32_t>(i)});
+        }
         if (ranks_) {
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                std::construct_at(&items[i], ItemAt(static_cast<std::uint32_t>(i), 0));
+            // Ranks are cheap to read: the first keys start at the start.
+            for (SortItem& item : items) {
+                item = ItemOf(lines[item.index], 0, item.index, *ranks_);
             }
-        } else {
-            MakeFirstSortKeyItems(items);
+        } else if (!items.empty()) {
+            KeySortKeysPastShared(items);
         }
         SortByKeys(items);
         std::vector<std::uint32_t> order(items.size());
@@ -288,38 +292,6 @@ public:
     }
 
 private:
-    // The item of a line with the key of its weights (ranks) or its sort key's
-    // bytes from from on.
-    SortItem ItemAt(std::uint32_t index, std::size_t from) {
-        return ranks_ ? ItemOf(lines_[index], from, index, *ranks_)
-                      : ItemOfSortKey(collator_.SortKey(lines_[index]), from, index);
-    }
-
-    // The first keys from past the bytes every line's sort key shares, found
-    // as the keys are made: a file of one customer's invoices then has its
-    // sort keys made about once rather than three times (first keys, shared
-    // start, next keys). Keys made before the shared start was known are
-    // made again.
-    void MakeFirstSortKeyItems(std::span<SortItem> items) {
-        if (items.empty()) {
-            return;
-        }
-        const std::string first(collator_.SortKey(lines_[0]));
-        std::size_t shared = first.size();
-        std::size_t madeFromShared = 0; // the items from here on start at shared
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const std::string_view key = collator_.SortKey(lines_[i]);
-            if (const std::size_t common = CommonStart(first, key); common < shared) {
-                shared = common;
-                madeFromShared = i;
-            }
-            std::construct_at(&items[i], ItemOfSortKey(key, shared, static_cast<std::uint32_t>(i)));
-        }
-        for (std::size_t i = 0; i < madeFromShared; ++i) {
-            items[i] = ItemAt(static_cast<std::uint32_t>(i), shared);
-        }
-    }
-
     // Sorts the items by their keys, then puts right the runs that the keys
     // alone cannot order: lines whose keys are the same, and lines whose keys
     // begin with a key that stopped at a character weighing by its context.
@@ -354,10 +326,7 @@ private:
             // make, is in file order already.
             if (run.size() > 1 && !std::all_of(run.begin(), run.end(), sameLine)) {
                 if (allFull) {
-                    const std::size_t from = SharedStart(run);
-                    for (SortItem& item : run) {
-                        item = ItemAt(item.index, std::max<std::size_t>(from, item.next));
-                    }
+                    KeyPastShared(run);
                     SortByKeys(run);
                 } else {
                     std::sort(run.begin(), run.end(),
@@ -368,14 +337,23 @@ private:
         }
     }
 
-    // Where the next keys of a run of lines with the same keys may start: past
-    // what they all share, as one customer's long name, read once rather than
-    // key by key; 0 where that is not sure.
-    std::size_t SharedStart(std::span<const SortItem> run) {
-        return ranks_ ? SharedBytes(run) : SharedSortKey(run);
+    // Gives a run of lines with the same keys their next keys, from past what
+    // they all share (as one customer's long name), read once rather than key
+    // by key, and not before where their keys ended.
+    void KeyPastShared(std::span<SortItem> run) {
+        if (!ranks_) {
+            KeySortKeysPastShared(run);
+            return;
+        }
+        const std::size_t from = SharedBytes(run);
+        for (SortItem& item : run) {
+            item = ItemOf(lines_[item.index], std::max<std::size_t>(from, item.next), item.index,
+                          *ranks_);
+        }
     }
 
-    // The bytes the lines share, which weigh the same in each.
+    // The bytes the lines share, which weigh the same in each; 0 where that
+    // is not sure.
     std::size_t SharedBytes(std::span<const SortItem> run) const {
         const std::string_view first = lines_[run.front().index];
         std::size_t shared = first.size();
@@ -389,17 +367,29 @@ private:
         return shared;
     }
 
-    // The bytes the lines' sort keys share.
-    std::size_t SharedSortKey(std::span<const SortItem> run) {
+    // The same for sort keys, whose shared bytes are found as the keys are
+    // made: each line's sort key is made about once, and again only for the
+    // lines before the last that shortened what they share.
+    void KeySortKeysPastShared(std::span<SortItem> run) {
+        // Where the run's keys ended: the same for every line of the run.
+        const std::size_t least = run.front().next;
         const std::string first(collator_.SortKey(lines_[run.front().index]));
         std::size_t shared = first.size();
-        for (const SortItem& item : run.subspan(1)) {
-            shared = std::min(shared, CommonStart(first, collator_.SortKey(lines_[item.index])));
-            if (shared <= run.front().next) {
-                return 0;
+        std::size_t madeFromShared = 0; // the items from here on start at shared
+        const auto keyFrom = [&](SortItem& item, std::string_view key) {
+            item = ItemOfSortKey(key, std::max(shared, least), item.index);
+        };
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const std::string_view key = collator_.SortKey(lines_[run[i].index]);
+            if (const std::size_t common = CommonStart(first, key); common < shared) {
+                shared = common;
+                madeFromShared = i;
             }
+            keyFrom(run[i], key);
         }
-        return shared;
+        for (SortItem& item : run.first(madeFromShared)) {
+            keyFrom(item, collator_.SortKey(lines_[item.index]));
+        }
     }
 
     // Equal lines keep their file order: the index breaks the tie, which makes
