@@ -1,5 +1,6 @@
 // ctest runs these under several locale environments; see tests/core/CMakeLists.txt.
 
+#include "line_shapes.h"
 #include "line_sort.h"
 #include "platform/clock.h"
 #include "windows1250.h"
@@ -109,18 +110,9 @@ std::vector<std::uint32_t> OrderByQt(const std::vector<std::string>& lines) {
     }
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QString> decoded;
-    for (const std::string& line : lines) {
-        std::u16string text(line.size(), u'\0');
-        DecodeWindows1250Into(line, text.data());
-        decoded.push_back(QString::fromStdU16String(text));
-    }
-    std::vector<std::uint32_t> order(lines.size());
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return collator.compare(decoded[a], decoded[b]) < 0;
+    return test::StableOrder(lines, [&](std::u16string_view a, std::u16string_view b) {
+        return collator.compare(QStringView(a.data(), a.size()), QStringView(b.data(), b.size()));
     });
-    return order;
 }
 
 // Where each line goes, so that equal and even identical lines are seen to
@@ -203,60 +195,9 @@ TEST(AnyLocale, AKeyThatStopsShortIsComparedWithTheKeysItBegins) {
 // beginning, recurring invoices repeat whole lines, and the lines of one
 // customer may differ only in an accent or a case far in.
 TEST(AnyLocale, LongSharedBeginningsAndRepeatedLinesKeepTheOrder) {
-    const std::string alphabet = "aAlLcChH \xB7\xB9\xA5\xDF;.0";
-    std::mt19937 random(7);
-    const auto randomText = [&](std::size_t size) {
-        std::string text;
-        for (std::size_t c = 0; c < size; ++c) {
-            text += alphabet[random() % alphabet.size()];
-        }
-        return text;
-    };
-    const std::string shared = "Przedsi\xEA"
-                               "biorstwo Wielobran\xBFowe " +
-                               randomText(170);
-    // Without a character that weighs by its context, so that the keys of its
-    // lines run whole past it.
-    std::string plain = "Przedsi\xEA"
-                        "biorstwo Wielobran\xBFowe ";
-    while (plain.size() < 200) {
-        plain += "Abba baba ";
-    }
-    struct Shape {
-        const char* name;
-        std::function<std::string(std::size_t)> line;
-    };
-    const std::vector<Shape> shapes = {
-        {"200 shared characters, then different",
-         [&](std::size_t) { return shared + randomText(random() % 12) + ";"; }},
-        {"200 shared characters, then an accent or a case apart",
-         [&](std::size_t i) {
-             return shared + (i % 3 == 0 ? "\xB9" : i % 3 == 1 ? "a" : "A") + randomText(3) + ";";
-         }},
-        {"shared beginnings of every length",
-         [&](std::size_t) {
-             return shared.substr(0, random() % shared.size()) + randomText(4) + ";";
-         }},
-        {"200 plain shared characters and an l, then a middle dot or not",
-         [&](std::size_t i) {
-             return plain + "l" + (i % 2 == 0 ? "\xB7" : "") + randomText(3) + ";";
-         }},
-        {"200 plain shared characters and a c, then h (Czech ch) or i",
-         [&](std::size_t i) {
-             return plain + "c" + (i % 2 == 0 ? "h" : "i") + randomText(3) + ";";
-         }},
-        {"each line ten times",
-         [&](std::size_t i) { return shared.substr(0, 60) + std::to_string(i / 10 % 37) + ";"; }},
-        {"the same line fifty times, some apart in case",
-         [&](std::size_t i) { return shared + (i % 50 == 0 ? "X;" : "x;"); }},
-    };
-    for (const Shape& shape : shapes) {
-        std::vector<std::string> lines;
-        for (std::size_t i = 0; i < 600; ++i) {
-            lines.push_back(shape.line(i));
-        }
-        std::shuffle(lines.begin(), lines.end(), random);
-        ExpectOrderOfWholeLines(lines, shape.name);
+    test::LineShapes shapes(7);
+    for (const test::LineShape& shape : shapes.All()) {
+        ExpectOrderOfWholeLines(shapes.Lines(shape, 600), shape.name);
     }
 }
 
