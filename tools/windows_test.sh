@@ -19,5 +19,20 @@ if [ ! -d "$build/wine-prefix" ]; then
     WINEPREFIX="$PWD/$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
         wineboot --init >/dev/null 2>&1
 fi
+# One Wine server for the prefix the build and the tests share, kept from the
+# first program to the last. Left to itself it ends a few seconds after its
+# last program, and a test starting in that moment fails with "recvmsg:
+# Connection reset by peer" before it runs.
+# A server already running (wineboot's, or one an interrupted run left) cannot
+# be made to stay: it is ended first.
+export WINEPREFIX="$PWD/$build/wine-prefix"
+wineserver --kill >/dev/null 2>&1 || true
+wineserver --wait
+wineserver --persistent >/dev/null 2>&1 </dev/null
+trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
+# The first program starts Wine's own services, which then live as long as the
+# server and keep the output they were given open: given a test's, they would
+# hold it, and CTest would wait for its end. They are started here, given none.
+wineboot >/dev/null 2>&1 </dev/null
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -25,6 +25,10 @@ begin_wine_test() {
     # No desktop entries on the host for what the programs put in the Start menu.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     start_x_session 1024 768
+    # Kept until end_wine_test: left to itself the server ends a few seconds
+    # after its last program, and a program started in that moment fails.
+    # Where it cannot be kept, the test still runs as it always did.
+    wineserver --persistent >/dev/null 2>&1 </dev/null || true
 }
 
 end_wine_test() {
