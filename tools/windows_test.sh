@@ -12,20 +12,20 @@ qt=$(bash tools/windows_qt.sh)
 build=build-windows
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DKORVAN_WINDOWS_QT="$qt" >/dev/null
+# Wine as the build runs it (cmake/mingw-w64-x86_64.cmake), for what this
+# script starts itself.
+export WINEPREFIX="$PWD/$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's first start makes its prefix and takes a while: once, before the build
 # lists the tests by running them.
-if [ ! -d "$build/wine-prefix" ]; then
+if [ ! -d "$WINEPREFIX" ]; then
     echo "Making the Wine prefix"
-    WINEPREFIX="$PWD/$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-        wineboot --init >/dev/null 2>&1
+    wineboot --init >/dev/null 2>&1
 fi
-# One Wine server for the prefix the build and the tests share, kept from the
-# first program to the last. Left to itself it ends a few seconds after its
-# last program, and a test starting in that moment fails with "recvmsg:
-# Connection reset by peer" before it runs.
-# A server already running (wineboot's, or one an interrupted run left) cannot
-# be made to stay: it is ended first.
-export WINEPREFIX="$PWD/$build/wine-prefix"
+# One Wine server for the build and the tests, kept from the first program to
+# the last: left to itself it ends a few seconds after its last program, and a
+# test starting in that moment fails with "recvmsg: Connection reset by peer"
+# before it runs. A server already running (wineboot's, or one an interrupted
+# run left) cannot be made to stay, so it is ended first.
 wineserver --kill >/dev/null 2>&1 || true
 wineserver --wait
 wineserver --persistent >/dev/null 2>&1 </dev/null
