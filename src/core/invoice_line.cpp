@@ -139,23 +139,6 @@ std::size_t WriteLine(char* out, const TFaktura& record, bool quote, Convert con
 
 } // namespace
 
-void AppendField(std::string& line, std::string_view text, bool quote) {
-    if (!quote || !NeedsQuotes(text)) {
-        AppendPolishToTarget(line, text);
-    } else {
-        std::string converted = PolishToTarget(text);
-        line += '"';
-        for (const char c : converted) {
-            line += c;
-            if (c == '"') {
-                line += '"';
-            }
-        }
-        line += '"';
-    }
-    line += ';';
-}
-
 std::string JoinCustomerName(std::string_view part1, std::string_view part2,
                              std::string_view part3) {
     const NameParts parts = CutNameParts(part1, part2, part3);

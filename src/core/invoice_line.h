@@ -10,11 +10,6 @@
 
 namespace korvan {
 
-// Appends the text, its Polish letters converted to the target code page, and ";".
-// With quote, a text that holds ";", a double quote, CR or LF goes in double
-// quotes, each of its own doubled, so that it stays one field of one line.
-void AppendField(std::string& line, std::string_view text, bool quote = false);
-
 // Name parts 1-3 joined, part 2 cut to keep the name within 80 bytes and
 // part 3 within 120; a name already that long takes nothing more.
 std::string JoinCustomerName(std::string_view part1, std::string_view part2,
@@ -29,7 +24,8 @@ bool IsBlankRow(std::string_view rowText);
 // Writes the CSV lines of records, without the line end: the customer name,
 // the six texts and the non-blank rows, each followed by ";", their Polish
 // letters converted as PolishToTarget converts them when the writer is made.
-// With quote, a field is written as AppendField writes it with quote.
+// With quote, a field that holds ";", a double quote, CR or LF goes in double
+// quotes, each of its own doubled, so that it stays one field of one line.
 class TLineWriter final {
 public:
     TLineWriter();
