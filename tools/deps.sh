@@ -13,8 +13,10 @@ set -euo pipefail
 # at-spi2-core, python3-pyatspi, dbus-x11: the windows as a screen reader walks
 # them (tests/gui/accessibility_test.sh).
 # libacl1-dev, libattr1-dev: a replaced CSV keeps its ACL and extended attributes.
+# locales, libc-l10n: the Polish locale, in which the system's reasons for a
+# failure are checked in Polish (and Wine takes the Polish code page).
 packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation
-    libacl1-dev libattr1-dev
+    libacl1-dev libattr1-dev locales libc-l10n
     xvfb openbox xdotool x11-utils at-spi2-core python3-pyatspi dbus-x11)
 if [ "${1:-}" = "--windows" ]; then
     # Qt for Windows is built by tools/windows_qt.sh (--windows-qt).
@@ -22,7 +24,7 @@ if [ "${1:-}" = "--windows" ]; then
     # (the message box's text), Liberation (the design font's stand-in, which
     # Wine finds through fontconfig) and Qt's Polish texts.
     packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 nsis
-        xvfb openbox xdotool xclip x11-utils fonts-liberation qt6-translations-l10n)
+        xvfb openbox xdotool xclip x11-utils fonts-liberation qt6-translations-l10n locales)
 fi
 if [ "${1:-}" = "--windows-qt" ]; then
     # tools/windows_qt.sh: Debian's sources unpacked and built with the host's Qt tools.
@@ -45,4 +47,17 @@ if ((${#missing[@]})); then
     [ "$(id -u)" -eq 0 ] || SUDO="sudo"
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The Polish locales, made once where the packages are but they are not: the
+# tests read the system's messages in Polish, also from a locale whose
+# character set is not UTF-8.
+if [ "${1:-}" != "--windows-qt" ] && [ "${1:-}" != "--ci" ]; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    for charset in UTF-8 ISO-8859-2; do
+        short=$(tr -d -- - <<<"${charset,,}")
+        locale -a 2>/dev/null | grep -qx "pl_PL.$short" ||
+            $SUDO localedef -i pl_PL -f "$charset" "pl_PL.$charset"
+    done
 fi

@@ -2,6 +2,7 @@
 
 #include "arguments.h"
 #include "error_report.h"
+#include "errors.h"
 #include "export_run.h"
 #include "platform/console.h"
 #include "platform/standard_output.h"
@@ -101,6 +102,9 @@ int main(int argc, char** argv) {
     }
     try {
         return Run(std::get<korvan::cli::Arguments>(parsed));
+    } catch (const korvan::Exception& error) {
+        Complain(korvan::ErrorReportText(error.what(), error.Reason()) + "\n");
+        return kExitError;
     } catch (const std::exception& error) {
         Complain(korvan::ErrorReportText(error.what()) + "\n");
         return kExitError;

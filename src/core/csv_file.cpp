@@ -23,12 +23,15 @@ constexpr const char* kStandardOutputName = "standardowe wyjście";
 TCsvFile::TCsvFile(const std::string& name, std::optional<os::FileIdentity> invoiceFile,
                    TCsvFormat format)
     : name_(name) {
+    if (name.empty()) {
+        throw EFCreateError::NoNameGiven();
+    }
     try {
         file_ = std::make_unique<os::FileReplacement>(name, invoiceFile);
     } catch (const os::ProtectedFileError&) {
         throw EFCreateError::IsInvoiceFile(name);
-    } catch (const std::system_error&) {
-        throw EFCreateError::CannotCreate(name);
+    } catch (const std::system_error& error) {
+        throw EFCreateError::CannotCreate(name, ReasonFor(error.code().value()));
     }
     Start(format);
 }
@@ -97,8 +100,8 @@ void TCsvFile::AddAll(std::size_t count,
 void TCsvFile::Reserve(std::uint64_t size) {
     try {
         file_->Reserve(size);
-    } catch (const std::system_error&) {
-        throw EWriteError();
+    } catch (const std::system_error& error) {
+        throw EWriteError(ReasonFor(error.code().value()));
     }
 }
 
@@ -114,8 +117,8 @@ void TCsvFile::WriteOut(std::string_view bytes) {
         } else {
             os::WriteStandardOutput(bytes);
         }
-    } catch (const std::system_error&) {
-        throw EWriteError();
+    } catch (const std::system_error& error) {
+        throw EWriteError(ReasonFor(error.code().value()));
     }
 }
 
@@ -128,8 +131,8 @@ void TCsvFile::Commit() {
         file_->Commit();
     } catch (const os::ProtectedFileError&) {
         throw EFCreateError::IsInvoiceFile(name_);
-    } catch (const std::system_error&) {
-        throw EWriteError();
+    } catch (const std::system_error& error) {
+        throw EWriteError(ReasonFor(error.code().value()));
     }
 }
 

@@ -9,4 +9,9 @@ std::string ErrorReportText(const std::string& message) {
     return message;
 }
 
+std::string ErrorReportText(const std::string& message, const std::string& reason) {
+    const std::string first = ErrorReportText(message);
+    return reason.empty() ? first : first + "\n" + reason;
+}
+
 } // namespace korvan

@@ -9,4 +9,8 @@ namespace korvan {
 // code is "." or below.
 std::string ErrorReportText(const std::string& message);
 
+// The whole report: the message as above, then the reason, if any, on a line
+// of its own.
+std::string ErrorReportText(const std::string& message, const std::string& reason);
+
 } // namespace korvan

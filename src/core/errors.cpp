@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include "platform/error_text.h"
+
 namespace korvan {
 
 namespace {
@@ -8,7 +10,12 @@ constexpr int kDiskFull = 101;
 constexpr int kInvalidNumericInput = 106;
 } // namespace
 
-EInOutError::EInOutError(int code) : Exception(MessageFor(code)), code_(code) {}
+std::string ReasonFor(int systemError) {
+    return os::SystemErrorText(systemError);
+}
+
+EInOutError::EInOutError(int code, std::string reason)
+    : Exception(MessageFor(code), std::move(reason)), code_(code) {}
 
 std::string EInOutError::MessageFor(int code) {
     switch (code) {
@@ -31,8 +38,12 @@ std::string EInOutError::MessageFor(int code) {
     }
 }
 
-EFCreateError EFCreateError::CannotCreate(const std::string& fileName) {
-    return EFCreateError("Cannot create file " + fileName);
+EFCreateError EFCreateError::CannotCreate(const std::string& fileName, std::string reason) {
+    return EFCreateError("Cannot create file " + fileName, std::move(reason));
+}
+
+EFCreateError EFCreateError::NoNameGiven() {
+    return CannotCreate("", "Nie podano nazwy pliku wynikowego.");
 }
 
 EFCreateError EFCreateError::IsInvoiceFile(const std::string& fileName) {

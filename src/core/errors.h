@@ -2,15 +2,28 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace korvan {
 
-// Base of every failure the export raises; the message is the text shown to the
-// user (bytes in the local file-name encoding, since it may embed a file name).
+// Base of every failure the export raises. The message is the text shown to
+// the user; the reason, where the system gave one, says why, in the user's
+// language, on a line of its own after it. Both are UTF-8, since they may
+// embed a file name.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    explicit Exception(const std::string& message, std::string reason = {})
+        : std::runtime_error(message), reason_(std::move(reason)) {}
+
+    const std::string& Reason() const noexcept { return reason_; }
+
+private:
+    std::string reason_;
 };
+
+// The system's reason for one of its error numbers (a std::system_error's
+// code), as Exception carries it.
+std::string ReasonFor(int systemError);
 
 // A failure of the invoice data file, with the code of the I/O message table.
 class EInOutError final : public Exception {
@@ -19,7 +32,7 @@ public:
     // OS's error numbers.
     static constexpr int kReadBeyondEndOfFile = 100;
 
-    explicit EInOutError(int code);
+    explicit EInOutError(int code, std::string reason = {});
     int code() const noexcept { return code_; }
 
 private:
@@ -38,7 +51,8 @@ public:
 class EFCreateError final : public Exception {
 public:
     using Exception::Exception;
-    static EFCreateError CannotCreate(const std::string& fileName);
+    static EFCreateError CannotCreate(const std::string& fileName, std::string reason);
+    static EFCreateError NoNameGiven();
     static EFCreateError IsInvoiceFile(const std::string& fileName);
 };
 
@@ -52,7 +66,8 @@ public:
 // Writing the CSV file failed.
 class EWriteError final : public Exception {
 public:
-    EWriteError() : Exception("Stream write error") {}
+    explicit EWriteError(std::string reason = {})
+        : Exception("Stream write error", std::move(reason)) {}
 };
 
 // Memory ran out: the run stops with its CSV untouched.

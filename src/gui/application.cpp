@@ -2,6 +2,7 @@
 
 #include <QWindow>
 
+#include "core_text.h"
 #include "error_report.h"
 #include "focus_frame_style.h"
 #include "platform/write_signals.h"
@@ -187,9 +188,8 @@ void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Ic
     }
 }
 
-void ReportError(const std::string& message) {
-    // Messages may carry file names, which are in the file-name encoding.
-    ShowMessageBox(QString::fromLocal8Bit(ErrorReportText(message)), ApplicationTitle(),
+void ReportError(const std::string& message, const std::string& reason) {
+    ShowMessageBox(FromCoreText(ErrorReportText(message, reason)), ApplicationTitle(),
                    QMessageBox::Critical);
 }
 

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "errors.h"
+
 #include <exception>
 #include <string>
 
@@ -35,15 +37,18 @@ void CentreOnScreen(QWidget& window);
 // the window that was active is active again with its focus where it was.
 void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon);
 
-// The general error report: the error's message (with the full-stop rule)
-// under the application title, with the stop icon.
-void ReportError(const std::string& message);
+// The general error report: the error's message (with the full-stop rule),
+// and the system's reason on a line of its own where there is one, under the
+// application title, with the stop icon.
+void ReportError(const std::string& message, const std::string& reason = {});
 
 // Runs a handler and reports what escapes it. Qt's event loop must not see
 // exceptions, so every handler of the windows goes through here.
 template <typename Handler> void Guarded(Handler&& handler) noexcept {
     try {
         handler();
+    } catch (const korvan::Exception& error) {
+        ReportError(error.what(), error.Reason());
     } catch (const std::exception& error) {
         ReportError(error.what());
     } catch (...) {

@@ -1,17 +1,18 @@
 #include "filename_edit.h"
 
 #include "application.h"
+#include "core_text.h"
 #include "field_file_name.h"
 #include "glyphs.h"
 #include "local_date_delegate.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QStandardPaths>
 #include <QTreeView>
 
 namespace korvan::gui {
@@ -52,6 +53,22 @@ qsizetype FolderPartLength(const QString& name) {
 
 } // namespace
 
+QString UserDocumentsFolder() {
+#ifdef Q_OS_WIN
+    // The known folder, wherever the user or an administrator moved it.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty()) {
+        return QDir::toNativeSeparators(documents);
+    }
+#endif
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+QString QuotedForField(const QString& path) {
+    const bool quote = path.contains(u' ') && !path.startsWith(u'"');
+    return quote ? u'"' + path + u'"' : path;
+}
+
 TFilenameEdit::TFilenameEdit(QWidget* parent) : QLineEdit(parent) {
     setAcceptDrops(false);
     QAction* browse = addAction(OpenFolderGlyph(), TrailingPosition);
@@ -67,7 +84,7 @@ TFilenameEdit::TFilenameEdit(QWidget* parent) : QLineEdit(parent) {
 TFilenameEdit::~TFilenameEdit() = default;
 
 std::string TFilenameEdit::FileName() const {
-    return FieldFileName(QFile::encodeName(text()).toStdString());
+    return FieldFileName(CoreText(text()));
 }
 
 QFileDialog& TFilenameEdit::Dialog() {
@@ -81,12 +98,15 @@ QFileDialog& TFilenameEdit::Dialog() {
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);
         dialog_->setOption(QFileDialog::DontConfirmOverwrite);
         dialog_->setWindowModality(Qt::ApplicationModal);
+        // Not the working folder, which from the Start menu is the program's
+        // own, full of DLLs.
+        dialog_->setDirectory(UserDocumentsFolder());
     }
     return *dialog_;
 }
 
 void TFilenameEdit::PrepareDialog() {
-    const QString start = QFile::decodeName(QByteArray::fromStdString(FileName()));
+    const QString start = FromCoreText(FileName());
     if (!IsValidStartName(start)) {
         return;
     }
@@ -117,8 +137,7 @@ void TFilenameEdit::Browse() {
         return;
     }
     const QString chosen = QDir::toNativeSeparators(Dialog().selectedFiles().constFirst());
-    const bool quote = chosen.contains(u' ') && !chosen.startsWith(u'"');
-    setText(quote ? u'"' + chosen + u'"' : chosen);
+    setText(QuotedForField(chosen));
     Dialog().setDirectory(QFileInfo(chosen).absolutePath());
 }
 

@@ -1,15 +1,16 @@
 #include "main_window.h"
 
 #include "application.h"
+#include "core_text.h"
 #include "date_text.h"
 #include "export_run.h"
+#include "filename_edit.h"
 #include "glyphs.h"
 #include "help_window.h"
 #include "ui_main_window.h"
 
 #include <QAccessibleWidget>
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,12 +71,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 TForm1::~TForm1() = default;
 
 QString TForm1::DefaultOutputFile() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("c:\\_eksport_CSV.CSV");
-#else
-    // A drive path means nothing here; the home folder is where a user looks.
-    return QDir::homePath() + QStringLiteral("/_eksport_CSV.CSV");
-#endif
+    // The design's c:\_eksport_CSV.CSV cannot be created since Windows Vista
+    // by a standard user, nor under UAC by an administrator; a drive path
+    // means nothing on Linux.
+    const QString file = QDir(UserDocumentsFolder()).filePath(QStringLiteral("_eksport_CSV.CSV"));
+    return QuotedForField(QDir::toNativeSeparators(file));
 }
 
 namespace {
@@ -179,7 +179,7 @@ void TForm1::btn_2Click() {
     case eoInvoiceFileMissing:
         // Qt breaks the line only at a line feed.
         ShowMessageBox(QStringLiteral("Taki plik faktur nie istnieje\n") +
-                           QFile::decodeName(QByteArray::fromStdString(invoiceFile)),
+                           FromCoreText(invoiceFile),
                        QStringLiteral("Katastrofalny błąd"), QMessageBox::Critical);
         ui_->ed_1->setFocus(Qt::OtherFocusReason);
         break;

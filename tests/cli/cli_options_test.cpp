@@ -2,6 +2,7 @@
 // byte, to a file, to standard output and to a pipe.
 
 #include "cli_runner.h"
+#include "platform/error_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -219,7 +221,7 @@ TEST_F(CliPipe, AReaderThatGoesEndsTheRunWithAWriteErrorNotASignal) {
     reader_ = -1;
     const CliResult result = WaitForCli(dir_, pid);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Stream write error.\n");
+    EXPECT_EQ(result.err, "Stream write error.\n" + os::SystemErrorText(EPIPE) + "\n");
 }
 
 #endif

@@ -1,6 +1,7 @@
 // Runs korvan2csv-cli as a user or a script would and checks what it leaves.
 
 #include "cli_runner.h"
+#include "platform/error_text.h"
 #include "synthetic_invoices.h"
 #include "test_support.h"
 
@@ -16,6 +17,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,12 @@ namespace {
 using test::CliResult;
 using test::RunCli;
 using test::TempDir;
+
+#ifdef _WIN32
+const std::string kMissingFolderReason = os::SystemErrorText(3); // ERROR_PATH_NOT_FOUND
+#else
+const std::string kMissingFolderReason = os::SystemErrorText(ENOENT);
+#endif
 
 TEST(Cli, ExitStatusAndMessagesForEveryOutcome) {
     TempDir dir;
@@ -66,7 +74,12 @@ TEST(Cli, ExitStatusAndMessagesForEveryOutcome) {
          {invoices, "01-01-1995", "31-12-2007", dir.File("x/y.csv")},
          1,
          "",
-         "Cannot create file " + dir.File("x/y.csv") + ".\n"},
+         "Cannot create file " + dir.File("x/y.csv") + ".\n" + kMissingFolderReason + "\n"},
+        {"no output name",
+         {invoices, "01-01-1995", "31-12-2007", ""},
+         1,
+         "",
+         "Cannot create file \nNie podano nazwy pliku wynikowego.\n"},
         {"output is the invoice file",
          {invoices, "01-01-1995", "31-12-2007", invoices},
          1,
@@ -190,7 +203,7 @@ TEST(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldCsv) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     const CliResult result = WaitForCli(dir, pid);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Stream write error.\n");
+    EXPECT_EQ(result.err, "Stream write error.\n" + os::SystemErrorText(EFBIG) + "\n");
     EXPECT_EQ(test::ReadFile(csv), "old;\r\n");
     auto entries = test::FolderEntries(dir.Path());
     std::sort(entries.begin(), entries.end());
@@ -223,7 +236,7 @@ TEST(Cli, ClosedStandardStreamsTakeNoFileTheRunOpens) {
         });
     };
     EXPECT_EQ(run("-", false), 1);
-    EXPECT_EQ(test::ReadFile(errors), "Stream write error.\n");
+    EXPECT_EQ(test::ReadFile(errors), "Stream write error.\n" + os::SystemErrorText(EBADF) + "\n");
     EXPECT_EQ(run(csv, true), 0);
     EXPECT_EQ(test::ReadFile(csv), "Nowak;;;;;;;\r\n");
     EXPECT_EQ(test::ReadFile(invoices), record.Bytes());
@@ -277,7 +290,7 @@ TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {
     ::close(reader);
     const CliResult result = WaitForCli(dir, pid);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Stream write error.\n");
+    EXPECT_EQ(result.err, "Stream write error.\n" + os::SystemErrorText(EPIPE) + "\n");
 }
 
 #endif

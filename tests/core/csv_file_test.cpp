@@ -1,10 +1,12 @@
 #include "csv_file.h"
 #include "errors.h"
+#include "platform/error_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <pwd.h>
@@ -213,6 +215,69 @@ TEST(WriteCsvFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(test::ReadFile(name), kOldBytes);
         EXPECT_EQ(test::FolderEntries(dir.Path()), std::vector<std::string>{"out.csv"});
     }
+}
+
+// What failed stays the first line; why, in the system's words, comes with it.
+// The export's own reason for an empty name; the system's for the rest.
+TEST(WriteCsvFile, FailuresSayWhy) {
+    TempDir dir;
+    test::WriteFile(dir.File("plain"), kOldBytes);
+    test::WriteFile(dir.File("readonly.csv"), kOldBytes);
+    ::chmod(dir.File("readonly.csv").c_str(), 0444);
+    ::mkdir(dir.File("locked").c_str(), 0555);
+    const std::vector<std::string> lines(1000, std::string(200, 'z') + ";");
+    const struct {
+        const char* cause;
+        std::string name;
+        rlim_t sizeLimit;
+        bool asUser; // as root every file may be written
+        std::string message;
+        std::string reason;
+    } cases[] = {
+        {"missing folder", dir.File("brak/out.csv"), RLIM_INFINITY, false,
+         "Cannot create file " + dir.File("brak/out.csv"), os::SystemErrorText(ENOENT)},
+        {"a file for a folder", dir.File("plain/out.csv"), RLIM_INFINITY, false,
+         "Cannot create file " + dir.File("plain/out.csv"), os::SystemErrorText(ENOTDIR)},
+        {"read-only folder", dir.File("locked/out.csv"), RLIM_INFINITY, true,
+         "Cannot create file " + dir.File("locked/out.csv"), os::SystemErrorText(EACCES)},
+        {"read-only file", dir.File("readonly.csv"), RLIM_INFINITY, true,
+         "Cannot create file " + dir.File("readonly.csv"), os::SystemErrorText(EACCES)},
+        {"full disk", "/dev/full", RLIM_INFINITY, false, "Stream write error",
+         os::SystemErrorText(ENOSPC)},
+        {"size limit", dir.File("out.csv"), 4096, false, "Stream write error",
+         os::SystemErrorText(EFBIG)},
+        {"empty name", "", RLIM_INFINITY, false, "Cannot create file ",
+         "Nie podano nazwy pliku wynikowego."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        ASSERT_FALSE(c.reason.empty());
+        const int status = test::RunInChild(
+            [&] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit fileSize{c.sizeLimit, c.sizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &fileSize);
+                try {
+                    Write(c.name, lines);
+                } catch (const Exception& error) {
+                    return error.what() == c.message && error.Reason() == c.reason ? 0 : 2;
+                }
+                return 1;
+            },
+            c.asUser);
+        EXPECT_EQ(status, 0);
+    }
+    EXPECT_EQ(test::ReadFile(dir.File("readonly.csv")), kOldBytes);
+}
+
+// The reasons are in the user's language, whatever the locale's character
+// set, and English where no language is set.
+TEST(SystemErrorText, SpeaksTheUsersLanguage) {
+    const char* locale = std::getenv("LC_ALL");
+    const bool polish = locale != nullptr && std::string_view(locale).starts_with("pl_PL");
+    EXPECT_EQ(os::SystemErrorText(EACCES), polish ? "Brak dostępu" : "Permission denied");
+    EXPECT_EQ(os::SystemErrorText(ENOSPC),
+              polish ? "Brak miejsca na urządzeniu" : "No space left on device");
 }
 
 ino_t InodeOf(const std::string& name) {

@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "export_run.h"
 #include "invoice_file.h"
+#include "platform/error_text.h"
 #include "platform/file_replacement.h"
 #include "platform/standard_output.h"
 #include "polish_charsets.h"
@@ -123,7 +124,57 @@ TEST_F(Win32Files, AnInvoiceFileHeldWithoutSharingIsAnIoError32) {
     ASSERT_TRUE(test::Exists(ready));
     EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false), EInOutError,
                      "I/O error 32");
+    try {
+        ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false);
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Reason(), os::SystemErrorText(ERROR_SHARING_VIOLATION));
+    }
     EXPECT_FALSE(test::Exists(output_));
+}
+
+// What failed stays the first line; why comes with it, in the system's words,
+// and in plain Polish with a remedy where another program holds the file.
+TEST_F(Win32Files, FailuresSayWhy) {
+    const std::string heldOpen = os::SystemErrorText(ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(heldOpen, "Plik jest otwarty w innym programie (na przykład w Excelu). Zamknij go "
+                        "tam i spróbuj ponownie.");
+    test::WriteFile(dir_.File("readonly.csv"), kOldCsv);
+    ASSERT_TRUE(
+        ::SetFileAttributesW(Wide(dir_.File("readonly.csv")).c_str(), FILE_ATTRIBUTE_READONLY));
+    test::WriteFile(dir_.File("held.csv"), kOldCsv);
+    const Holder spreadsheet(dir_.File("held.csv"), "read", dir_.File("ready"));
+    ASSERT_TRUE(test::Exists(dir_.File("ready")));
+    const struct {
+        const char* cause;
+        std::string name;
+        std::string message;
+        std::string reason;
+    } cases[] = {
+        {"missing folder", dir_.File("brak/out.csv"),
+         "Cannot create file " + dir_.File("brak/out.csv"),
+         os::SystemErrorText(ERROR_PATH_NOT_FOUND)},
+        {"read-only file", dir_.File("readonly.csv"),
+         "Cannot create file " + dir_.File("readonly.csv"),
+         os::SystemErrorText(ERROR_ACCESS_DENIED)},
+        {"a folder", dir_.Path(), "Cannot create file " + dir_.Path(),
+         os::SystemErrorText(ERROR_ACCESS_DENIED)},
+        {"held open by a spreadsheet", dir_.File("held.csv"),
+         "Cannot create file " + dir_.File("held.csv"), heldOpen},
+        {"empty name", "", "Cannot create file ", "Nie podano nazwy pliku wynikowego."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        EXPECT_FALSE(c.reason.empty());
+        EXPECT_FALSE(c.reason.ends_with("\n"));
+        try {
+            ExportRun(invoices_, "01-01-1995", "31-12-2099", c.name, false);
+            ADD_FAILURE() << "exported";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.what(), c.message);
+            EXPECT_EQ(error.Reason(), c.reason);
+        }
+    }
+    ::SetFileAttributesW(Wide(dir_.File("readonly.csv")).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(Win32Files, NamesWithPolishLettersWork) {

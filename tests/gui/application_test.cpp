@@ -2,6 +2,7 @@
 // Polish, and the message boxes.
 
 #include "application.h"
+#include "core_text.h"
 #include "filename_edit.h"
 #include "local_date_delegate.h"
 #include "mask_edit.h"
@@ -95,7 +96,7 @@ void ApplicationTest::qtOwnTextsArePolish() {
     QStringList labels;
     QString dateShown;
     const QString file = dir_->filePath(QStringLiteral("x.csv"));
-    korvan::test::WriteFile(QFile::encodeName(file).toStdString(), "x");
+    korvan::test::WriteFile(korvan::gui::CoreText(file), "x");
     korvan::test::CloseNextModal([&](QWidget* modal) {
         auto* details = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
         auto* model = modal->findChild<QFileSystemModel*>();

@@ -1,6 +1,7 @@
 // The file-name field: the name it yields, and its browse dialog.
 
 #include "application.h"
+#include "core_text.h"
 #include "filename_edit.h"
 #include "modal_helper.h"
 #include "test_support.h"
@@ -20,7 +21,7 @@ using korvan::gui::TFilenameEdit;
 namespace {
 
 QString Local(const std::string& bytes) {
-    return QString::fromLocal8Bit(bytes);
+    return korvan::gui::FromCoreText(bytes);
 }
 
 // A path as a user types it and the dialog gives it back: with "\\" on Windows.
@@ -50,6 +51,7 @@ private slots:
     void browseStartedFromANameKeepsItWhole_data();
     void browseStartedFromANameKeepsItWhole();
     void browseListsFilesWithoutADot();
+    void browseWithNoUsableNameStartsInTheDocumentsFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -114,7 +116,7 @@ void FilenameEditTest::browseCancelledKeepsTheTextAndFocusesTheField() {
 void FilenameEditTest::browseConfirmedQuotesAPathWithABlank() {
     QDir(dir_->path()).mkdir(QStringLiteral("Moje dane"));
     const QString chosen = Native(dir_->filePath(QStringLiteral("Moje dane/FAKT2007.REK")));
-    korvan::test::WriteFile(QFile::encodeName(chosen).toStdString(), "");
+    korvan::test::WriteFile(korvan::gui::CoreText(chosen), "");
     TFilenameEdit* field = field_;
     korvan::test::CloseNextModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -177,8 +179,7 @@ void FilenameEditTest::browseStartedFromANameKeepsItWhole() {
 
 void FilenameEditTest::browseListsFilesWithoutADot() {
     for (const char* name : {"FAKT2007.REK", "FAKTURY", "notatki.txt"}) {
-        korvan::test::WriteFile(
-            QFile::encodeName(dir_->filePath(QLatin1String(name))).toStdString(), "");
+        korvan::test::WriteFile(korvan::gui::CoreText(dir_->filePath(QLatin1String(name))), "");
     }
     TFilenameEdit* field = field_;
     field->setText(Native(dir_->filePath(QStringLiteral("FAKT2007.REK"))));
@@ -197,6 +198,21 @@ void FilenameEditTest::browseListsFilesWithoutADot() {
     listed.sort();
     QCOMPARE(listed, (QStringList{QStringLiteral("FAKT2007.REK"), QStringLiteral("FAKTURY"),
                                   QStringLiteral("notatki.txt")}));
+}
+
+// Started from the Start menu the working folder is the program's own; the
+// dialog must not open there.
+void FilenameEditTest::browseWithNoUsableNameStartsInTheDocumentsFolder() {
+    TFilenameEdit* field = field_;
+    field->setText(QStringLiteral("   "));
+    QString directory;
+    korvan::test::CloseNextModal([&](QWidget* modal) {
+        directory = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    field->findChild<QAction*>(QStringLiteral("browse"))->trigger();
+    QCOMPARE(Native(directory), korvan::gui::UserDocumentsFolder());
+    QCOMPARE(field->text(), QStringLiteral("   "));
 }
 
 int main(int argc, char** argv) {

@@ -1,23 +1,30 @@
 #include "application.h"
+#include "core_text.h"
 #include "date_text.h"
 #include "export_run.h"
 #include "filename_edit.h"
 #include "main_window.h"
 #include "mask_edit.h"
 #include "modal_helper.h"
+#include "platform/error_text.h"
 #include "test_support.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cerrno>
 
 #ifndef Q_OS_WIN
 #include <sys/resource.h>
@@ -48,6 +55,7 @@ private slots:
 
     void startsWithTheDesignedDefaults();
     void startsCentredAndFillsTheDateOnlyOnce();
+    void theDefaultCsvInAFolderWithABlankComesOutWhole();
     void showsTheCaretAndTheDefaultButton();
     void controlsStandWhereTheDesignPutsThem_data();
     void controlsStandWhereTheDesignPutsThem();
@@ -65,6 +73,8 @@ private slots:
     void badRangeShowsItsMessage();
     void missingInvoiceFileShowsTheNameAndFocusesTheField();
     void doneWritesTheSameCsvAsTheExportRun();
+    void namesInAnyScriptReachTheFilesAndTheMessages_data();
+    void namesInAnyScriptReachTheFilesAndTheMessages();
     void errorsReachTheGeneralErrorReportAndTheWindowGoesOn();
     void aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram();
 
@@ -77,6 +87,7 @@ private:
         return child;
     }
     void ShowForm();
+    void EnterName(TFilenameEdit& field, const QString& name, const QString& way);
     QString WriteInvoices(const std::string& bytes);
 
     std::unique_ptr<TForm1> form_;
@@ -102,7 +113,7 @@ void MainWindowTest::ShowForm() {
 
 QString MainWindowTest::WriteInvoices(const std::string& bytes) {
     const QString name = dir_->filePath(QStringLiteral("FAKT2007.REK"));
-    korvan::test::WriteFile(QFile::encodeName(name).toStdString(), bytes);
+    korvan::test::WriteFile(korvan::gui::CoreText(name), bytes);
     return name;
 }
 
@@ -112,11 +123,13 @@ void MainWindowTest::startsWithTheDesignedDefaults() {
     QCOMPARE(Child<TMaskEdit>("ed_3")->Text(), QStringLiteral("01-01-1995"));
     QCOMPARE(Child<TMaskEdit>("ed_4")->Text(), QString::fromLatin1(korvan::TodayText()));
 #ifdef Q_OS_WIN
-    QCOMPARE(Child<TFilenameEdit>("ed_2")->text(), QStringLiteral("c:\\_eksport_CSV.CSV"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 #else
-    QCOMPARE(Child<TFilenameEdit>("ed_2")->text(),
-             QDir::homePath() + QStringLiteral("/_eksport_CSV.CSV"));
+    const QString documents = QDir::homePath();
 #endif
+    const QString defaultCsv =
+        QDir::toNativeSeparators(documents + QStringLiteral("/_eksport_CSV.CSV"));
+    QCOMPARE(korvan::gui::FromCoreText(Child<TFilenameEdit>("ed_2")->FileName()), defaultCsv);
     QCOMPARE(Child<TFilenameEdit>("ed_1")->text(), QString());
     QVERIFY(!Child<QCheckBox>("chk_1")->isChecked());
     QCOMPARE(QApplication::focusWidget(), Child<QWidget>("mmo_1"));
@@ -127,6 +140,22 @@ void MainWindowTest::startsWithTheDesignedDefaults() {
     QVERIFY(!Child<QPushButton>("btn_2")->icon().isNull());
     QVERIFY(!form_->windowIcon().isNull());
     QVERIFY(Child<QLabel>("lbl_4")->font().bold());
+}
+
+void MainWindowTest::theDefaultCsvInAFolderWithABlankComesOutWhole() {
+#ifdef Q_OS_WIN
+    QSKIP("The Documents folder is the system's known folder, not one a test sets");
+#else
+    const QString home = dir_->filePath(QStringLiteral("Anna Kowalska"));
+    QVERIFY(QDir().mkpath(home));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", korvan::gui::CoreText(home).c_str());
+    TForm1 form;
+    qputenv("HOME", oldHome);
+    auto* field = form.findChild<TFilenameEdit*>(QStringLiteral("ed_2"));
+    QCOMPARE(korvan::gui::FromCoreText(field->FileName()),
+             home + QStringLiteral("/_eksport_CSV.CSV"));
+#endif
 }
 
 // The text box has the focus at start and shows it with a caret; Enter in the
@@ -441,11 +470,104 @@ void MainWindowTest::doneWritesTheSameCsvAsTheExportRun() {
     QCOMPARE(box.caption, QStringLiteral("Informacja"));
     QCOMPARE(box.icon, QMessageBox::Information);
 
-    korvan::ExportRun(QFile::encodeName(invoices).toStdString(), "01-01-1995", korvan::TodayText(),
-                      QFile::encodeName(expected).toStdString(), true);
-    const std::string written = korvan::test::ReadFile(QFile::encodeName(output).toStdString());
-    QCOMPARE(written, korvan::test::ReadFile(QFile::encodeName(expected).toStdString()));
+    korvan::ExportRun(korvan::gui::CoreText(invoices), "01-01-1995", korvan::TodayText(),
+                      korvan::gui::CoreText(expected), true);
+    const std::string written = korvan::test::ReadFile(korvan::gui::CoreText(output));
+    QCOMPARE(written, korvan::test::ReadFile(korvan::gui::CoreText(expected)));
     QCOMPARE(written, std::string("Adam;;;;;;;\r\nZenon;;;;;;;towar \xB3;\r\n"));
+}
+
+void MainWindowTest::namesInAnyScriptReachTheFilesAndTheMessages_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("invoiceName");
+    QTest::addColumn<QString>("csvName");
+    QTest::addColumn<QString>("way"); // how the names get into the fields
+    const QString polishFolder = QStringLiteral("Faktury łódź");
+    const QString polishInvoices = QStringLiteral("FAKT żółć.REK");
+    const QString polishCsv = QStringLiteral("wynik ąę.csv");
+    for (const char* way : {"typed", "pasted", "picked"}) {
+        QTest::addRow("Polish, %s", way) << polishFolder << polishInvoices << polishCsv << way;
+    }
+    // Outside Windows-1250, so outside a Polish Windows' ANSI code page.
+    QTest::addRow("Cyrillic and Chinese, typed")
+        << QStringLiteral("Фёдор 中文") << QStringLiteral("faktury ё.REK")
+        << QStringLiteral("wynik 中.csv") << "typed";
+    QTest::addRow("Cyrillic and Chinese, picked")
+        << QStringLiteral("Фёдор 中文") << QStringLiteral("faktury ё.REK")
+        << QStringLiteral("wynik 中.csv") << "picked";
+}
+
+void MainWindowTest::EnterName(TFilenameEdit& field, const QString& name, const QString& way) {
+    field.clear();
+    field.setFocus();
+    if (way == QLatin1String("typed")) {
+        // As a keyboard layout delivers letters: a key event with its text
+        // (QTest's own typing knows only ASCII).
+        for (const QChar letter : name) {
+            QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_unknown, QString(letter),
+                                Qt::NoModifier);
+        }
+    } else if (way == QLatin1String("pasted")) {
+        QApplication::clipboard()->setText(name);
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        korvan::test::CloseNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(nameBox != nullptr);
+            nameBox->setText(name);
+            QTest::keyClick(nameBox, Qt::Key_Return);
+        });
+        QTest::keyClick(&field, Qt::Key_Down, Qt::AltModifier);
+        Reactivate(*form_);
+    }
+}
+
+// A name in any script, in a folder in any script, reaches the file itself:
+// typed, pasted or picked in the dialog; and the messages that carry such a
+// name show it as it is.
+void MainWindowTest::namesInAnyScriptReachTheFilesAndTheMessages() {
+    QFETCH(QString, folder);
+    QFETCH(QString, invoiceName);
+    QFETCH(QString, csvName);
+    QFETCH(QString, way);
+    QVERIFY(QDir(dir_->path()).mkdir(folder));
+    const QString invoices = QDir::toNativeSeparators(dir_->filePath(folder + u'/' + invoiceName));
+    const QString output = QDir::toNativeSeparators(dir_->filePath(folder + u'/' + csvName));
+    korvan::test::RecordBuilder record;
+    record.Text(32, "Zenon \x92").Date(5, 3, 2007);
+    korvan::test::WriteFile(korvan::gui::CoreText(invoices), record.Bytes());
+    auto* invoiceField = Child<TFilenameEdit>("ed_1");
+    auto* csvField = Child<TFilenameEdit>("ed_2");
+
+    // Before the invoice file is there to find, its name comes back whole.
+    const QString missing = invoices + QStringLiteral(".brak");
+    EnterName(*invoiceField, u'"' + missing + u'"', QStringLiteral("typed"));
+    SeenBox missingBox;
+    korvan::test::CloseNextMessageBox(missingBox);
+    Child<QPushButton>("btn_2")->click();
+    QCOMPARE(missingBox.text, QStringLiteral("Taki plik faktur nie istnieje\n") + missing);
+    Reactivate(*form_);
+
+    EnterName(*invoiceField, invoices, way);
+    QCOMPARE(korvan::gui::FromCoreText(invoiceField->FileName()), invoices);
+    // The CSV may not be the invoice file: the name in that message too.
+    EnterName(*csvField, invoices, way);
+    SeenBox refused;
+    korvan::test::CloseNextMessageBox(refused);
+    Child<QPushButton>("btn_2")->click();
+    QCOMPARE(refused.text.section(u'\n', 0, 0),
+             QStringLiteral("Plik wynikowy nie może być plikiem faktur: ") + invoices + u'.');
+    Reactivate(*form_);
+
+    EnterName(*csvField, output, way);
+    SeenBox done;
+    korvan::test::CloseNextMessageBox(done);
+    Child<QPushButton>("btn_2")->click();
+    QCOMPARE(done.text.section(u'\n', 0, 0), QStringLiteral("Koniec eksportu!"));
+    QCOMPARE(korvan::test::ReadFile(korvan::gui::CoreText(output)),
+             std::string("Zenon \xB3;;;;;;;\r\n"));
 }
 
 void MainWindowTest::errorsReachTheGeneralErrorReportAndTheWindowGoesOn() {
@@ -458,7 +580,14 @@ void MainWindowTest::errorsReachTheGeneralErrorReportAndTheWindowGoesOn() {
     Child<QPushButton>("btn_2")->click();
     QVERIFY(report.seen);
     QCOMPARE(report.caption, korvan::gui::ApplicationTitle());
-    QCOMPARE(report.text, QStringLiteral("Cannot create file ") + output + u'.');
+#ifdef Q_OS_WIN
+    const int missingFolder = 3; // ERROR_PATH_NOT_FOUND
+#else
+    const int missingFolder = ENOENT;
+#endif
+    QCOMPARE(report.text,
+             QStringLiteral("Cannot create file ") + output + u'.' + u'\n' +
+                 korvan::gui::FromCoreText(korvan::os::SystemErrorText(missingFolder)));
     QCOMPARE(report.icon, QMessageBox::Critical);
     QCOMPARE(Child<TFilenameEdit>("ed_2")->text(), output);
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -481,7 +610,7 @@ void MainWindowTest::aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram() {
     }
     const QString invoices = WriteInvoices(korvan::test::Concat(records));
     const QString output = dir_->filePath(QStringLiteral("wynik.csv"));
-    const std::string outputName = QFile::encodeName(output).toStdString();
+    const std::string outputName = korvan::gui::CoreText(output);
     korvan::test::WriteFile(outputName, "old;\r\n");
     Child<TFilenameEdit>("ed_1")->setText(invoices);
     Child<TFilenameEdit>("ed_2")->setText(output);
@@ -496,7 +625,8 @@ void MainWindowTest::aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram() {
     ::setrlimit(RLIMIT_FSIZE, &old);
 
     QVERIFY(report.seen);
-    QCOMPARE(report.text, QStringLiteral("Stream write error."));
+    QCOMPARE(report.text, QStringLiteral("Stream write error.\n") +
+                              korvan::gui::FromCoreText(korvan::os::SystemErrorText(EFBIG)));
     QCOMPARE(korvan::test::ReadFile(outputName), std::string("old;\r\n"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 #endif
