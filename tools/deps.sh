@@ -20,10 +20,11 @@ packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62
     xvfb openbox xdotool x11-utils at-spi2-core python3-pyatspi dbus-x11)
 if [ "${1:-}" = "--windows" ]; then
     # Qt for Windows is built by tools/windows_qt.sh (--windows-qt).
-    # nsis: the installer. The windows under Wine: Xvfb, openbox, xdotool, xclip
+    # nsis: the installer; libqt6core6, libjpeg62-turbo: the licence texts it
+    # ships (cmake/WindowsRuntime.cmake). The windows under Wine: Xvfb, openbox, xdotool, xclip
     # (the message box's text), Liberation (the design font's stand-in, which
     # Wine finds through fontconfig) and Qt's Polish texts.
-    packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 nsis
+    packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 nsis libqt6core6 libjpeg62-turbo
         xvfb openbox xdotool xclip x11-utils fonts-liberation qt6-translations-l10n locales)
 fi
 if [ "${1:-}" = "--windows-qt" ]; then

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -170,16 +171,29 @@ void ApplicationTest::aMinimisedBoxComesBack() {
 }
 
 // The Windows program file carries the icon as an ICO made from the XPM the
-// windows use (make-icon-png); the two must show the same pixels.
+// windows use (make-icon-png): every size Windows asks for, the 32-pixel one
+// with the XPM's very pixels and the doubled one with each pixel doubled, so
+// that nothing is blurred where Windows shows it large.
 void ApplicationTest::programFileIconIsTheWindowIcon() {
-    const QImage programFile =
-        QImage(QStringLiteral(KORVAN_PROGRAM_ICO)).convertToFormat(QImage::Format_ARGB32);
-    QVERIFY(!programFile.isNull());
     korvan::gui::InitResources();
     const QImage window =
         QImage(QStringLiteral(":/korvan2csv.xpm")).convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(programFile.size(), QSize(32, 32));
-    QCOMPARE(programFile, window);
+    QImageReader reader(QStringLiteral(KORVAN_PROGRAM_ICO));
+    QList<int> sizes;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        QVERIFY(reader.jumpToImage(i));
+        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(image.width(), image.height());
+        sizes << image.width();
+        if (image.width() == 32) {
+            QCOMPARE(image, window);
+        } else if (image.width() == 64) {
+            QCOMPARE(image, window.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
+    }
+    std::sort(sizes.begin(), sizes.end());
+    QCOMPARE(sizes, (QList<int>{16, 24, 32, 48, 64, 256}));
 }
 
 int main(int argc, char** argv) {

@@ -34,6 +34,7 @@ for file in korvan2csv.exe korvan2csv-cli.exe Qt6Widgets.dll plugins/platforms/q
     [ -f "$installed/$file" ] || fail "not installed: $file"
 done
 [ -f "$shortcut" ] || fail "no Start-menu entry"
+python3 "$here/installed_set_check.py" "$installed" || fail "the installed set is not finished"
 "$wine" reg query "$uninstall_key" /v UninstallString 2>/dev/null | grep -q 'uninstall.exe' ||
     fail "not in the list of programs"
 
