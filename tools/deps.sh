@@ -13,10 +13,11 @@ set -euo pipefail
 # at-spi2-core, python3-pyatspi, dbus-x11: the windows as a screen reader walks
 # them (tests/gui/accessibility_test.sh).
 # libacl1-dev, libattr1-dev: a replaced CSV keeps its ACL and extended attributes.
+# fonts-wine: the fonts a Windows has, for the layout tests.
 # locales, libc-l10n: the Polish locale, in which the system's reasons for a
 # failure are checked in Polish (and Wine takes the Polish code page).
 packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation
-    libacl1-dev libattr1-dev locales libc-l10n
+    libacl1-dev libattr1-dev locales libc-l10n fonts-wine
     xvfb openbox xdotool x11-utils at-spi2-core python3-pyatspi dbus-x11)
 if [ "${1:-}" = "--windows" ]; then
     # Qt for Windows is built by tools/windows_qt.sh (--windows-qt).
@@ -25,7 +26,7 @@ if [ "${1:-}" = "--windows" ]; then
     # (the message box's text), Liberation (the design font's stand-in, which
     # Wine finds through fontconfig) and Qt's Polish texts.
     packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 nsis libqt6core6 libjpeg62-turbo
-        xvfb openbox xdotool xclip x11-utils fonts-liberation qt6-translations-l10n locales)
+        xvfb openbox xdotool xclip x11-utils fonts-liberation fonts-wine qt6-translations-l10n locales)
 fi
 if [ "${1:-}" = "--windows-qt" ]; then
     # tools/windows_qt.sh: Debian's sources unpacked and built with the host's Qt tools.

@@ -50,14 +50,33 @@ QString ApplicationTitle(const QString& programFile) {
 
 namespace {
 
-// "MS Sans Serif" where it is installed, else the first installed font that
-// is no wider, so that every text fits the designed places at the same size.
-// Asking for it by name is not enough: fontconfig answers with a wider
-// substitute.
-QString DesignFontFamily() {
+// A Western European strike of a bitmap font lacks them, and a letter
+// borrowed from another font breaks the line's width.
+bool HasPolishLetters(const QString& family, int pixelSize) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    const QString letters = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+    return std::all_of(letters.begin(), letters.end(),
+                       [&](QChar letter) { return metrics.inFont(letter); });
+}
+
+// "MS Sans Serif" where it can be drawn at the size asked for, Polish letters
+// included: as an outline font, or as the bitmap font every Windows has where
+// it holds that very size and the screen is not scaled. Elsewhere a bitmap strike of another size
+// would be stretched out of shape, so the outline font Windows itself puts in
+// its place stands in (Tahoma under Wine), and on Linux the first installed
+// font that is no wider, so that every text fits the designed places at the
+// same size. Asking for a family by name is not enough: fontconfig answers
+// with a wider substitute.
+QString DesignFontFamily(int pixelSize) {
+    static const QString kDesigned = QStringLiteral("MS Sans Serif");
+    if (DrawsAtItsOwnSize(kDesigned, pixelSize) && HasPolishLetters(kDesigned, pixelSize)) {
+        return kDesigned;
+    }
     const QStringList installed = QFontDatabase::families();
-    for (const char* family : {"MS Sans Serif", "Liberation Sans Narrow", "Arial Narrow",
-                               "DejaVu Sans Condensed", "Liberation Sans"}) {
+    for (const char* family : {"Microsoft Sans Serif", "Tahoma", "Liberation Sans Narrow",
+                               "Arial Narrow", "DejaVu Sans Condensed", "Liberation Sans"}) {
         if (installed.contains(QLatin1String(family))) {
             return QLatin1String(family);
         }
@@ -67,8 +86,28 @@ QString DesignFontFamily() {
 
 } // namespace
 
+bool DrawsAtItsOwnSize(const QString& family, int pixelSize) {
+    if (!QFontDatabase::families().contains(family)) {
+        return false;
+    }
+    if (QFontDatabase::isSmoothlyScalable(family)) {
+        return true;
+    }
+    if (!qFuzzyCompare(qApp->devicePixelRatio(), 1.0)) {
+        return false;
+    }
+    // The database gives a bitmap font's sizes in points at the screen's
+    // resolution.
+    const qreal dpi = QGuiApplication::primaryScreen() != nullptr
+                          ? QGuiApplication::primaryScreen()->logicalDotsPerInchY()
+                          : 96.0;
+    const QList<int> sizes = QFontDatabase::pointSizes(family);
+    return std::any_of(sizes.begin(), sizes.end(),
+                       [&](int points) { return qRound(points * dpi / 72.0) == pixelSize; });
+}
+
 QFont DesignFont(int pixelSize, bool bold) {
-    QFont font(DesignFontFamily());
+    QFont font(DesignFontFamily(pixelSize));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

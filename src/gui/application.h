@@ -24,7 +24,13 @@ void InitResources();
 // The windows' designed fonts: "MS Sans Serif" 8 and 10 points.
 inline constexpr int kDesignFontPixels = 11;
 inline constexpr int kLargeDesignFontPixels = 13;
+// Where the designed font is a bitmap font that cannot be drawn at that
+// size, an outline font stands in.
 QFont DesignFont(int pixelSize, bool bold = false);
+
+// Whether the family draws text of that pixel size with its own glyphs: an
+// outline font always, a bitmap font only at a size it holds, unscaled.
+bool DrawsAtItsOwnSize(const QString& family, int pixelSize);
 
 // The program's icon, for both windows.
 QIcon ProgramIcon();

@@ -10,13 +10,18 @@
 #include "ui_main_window.h"
 
 #include <QAccessibleWidget>
+#include <QCheckBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QWindow>
+#include <QtMath>
 
 namespace korvan::gui {
 
@@ -80,31 +85,61 @@ QString TForm1::DefaultOutputFile() {
 
 namespace {
 
-// The designed labels are as wide as their text in the designed font, which
-// the layout holds as their widths. A stand-in font's letters are narrower or
-// wider, so each label's font is stretched until its text is as wide as
-// designed: the labels then end where the design put them.
-void FitTextToDesignedWidth(QLabel& label) {
-    const int designed = label.width();
-    QFont font = label.font();
+// The font stretched so that the text is as wide as the given width: the
+// closest width, or with atMost the widest that does not pass it. A bitmap
+// font stays as it is: stretched it is no longer legible, and the designed
+// one is as wide as designed already.
+QFont StretchedToWidth(QFont font, const QString& text, int width, bool atMost) {
+    if (!QFontDatabase::isSmoothlyScalable(QFontInfo(font).family())) {
+        return font;
+    }
     const auto widthAt = [&](int stretch) {
         font.setStretch(stretch);
-        return QFontMetrics(font).horizontalAdvance(label.text());
+        return QFontMetrics(font).horizontalAdvance(text);
     };
     int low = 50; // percent; the text grows with it
     int high = 200;
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (widthAt(middle) < designed) {
+        if (widthAt(middle) < width) {
             low = middle + 1;
         } else {
             high = middle;
         }
     }
-    const bool narrowerIsCloser = low > 50 && designed - widthAt(low - 1) < widthAt(low) - designed;
-    font.setStretch(narrowerIsCloser ? low - 1 : low);
-    label.setFont(font);
+    const bool narrower = low > 50 && (atMost ? widthAt(low) > width
+                                              : width - widthAt(low - 1) < widthAt(low) - width);
+    font.setStretch(narrower ? low - 1 : low);
+    return font;
+}
+
+// The designed labels are as wide as their text in the designed font, which
+// the layout holds as their widths. A stand-in font's letters are narrower or
+// wider, so each label's font is stretched until its text is as wide as
+// designed: the labels then end where the design put them.
+void FitTextToDesignedWidth(QLabel& label) {
+    label.setFont(StretchedToWidth(label.font(), label.text(), label.width(), false));
     label.adjustSize();
+}
+
+// A caption in a control of fixed width: narrowed by as little as it takes
+// where a stand-in font is wider than the designed one, so that it is whole.
+void KeepCaptionWhole(QCheckBox& box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const int room = box.width() -
+                     box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box).left();
+    if (box.fontMetrics().horizontalAdvance(box.text()) > room) {
+        box.setFont(StretchedToWidth(box.font(), box.text(), room, true));
+    }
+}
+
+void KeepCaptionWhole(QPlainTextEdit& memo) {
+    const int room =
+        memo.width() - 2 * (memo.frameWidth() + qCeil(memo.document()->documentMargin()));
+    if (memo.fontMetrics().horizontalAdvance(memo.toPlainText()) > room) {
+        memo.setFont(StretchedToWidth(memo.font(), memo.toPlainText(), room, true));
+    }
 }
 
 } // namespace
@@ -115,6 +150,8 @@ void TForm1::ApplyDesignFonts() {
     for (QLabel* label : {ui_->lbl_1, ui_->lbl_2, ui_->lbl_3, ui_->Label1, ui_->lbl_4}) {
         FitTextToDesignedWidth(*label);
     }
+    KeepCaptionWhole(*ui_->chk_1);
+    KeepCaptionWhole(*ui_->mmo_1);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -164,6 +164,14 @@ void HelpWindowTest::theLabelHoldsExactlyFourUnwrappedLines() {
         QVERIFY(metrics.horizontalAdvance(line) <= label->width());
     }
     QVERIFY(label->geometry().right() < form2_->width());
+    // The text stands clear of the picture below it.
+    auto* picture = form2_->findChild<QLabel*>(QStringLiteral("img_1"));
+    QVERIFY2(label->geometry().bottom() < picture->geometry().top(),
+             qPrintable(QStringLiteral("text to %1, picture from %2")
+                            .arg(label->geometry().bottom())
+                            .arg(picture->geometry().top())));
+    QVERIFY(korvan::gui::DrawsAtItsOwnSize(QFontInfo(label->font()).family(),
+                                           label->font().pixelSize()));
 }
 
 // Run as it is, the designed window fits and keeps its designed geometry; run

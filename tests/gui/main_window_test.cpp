@@ -14,12 +14,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -60,6 +62,7 @@ private slots:
     void controlsStandWhereTheDesignPutsThem_data();
     void controlsStandWhereTheDesignPutsThem();
     void tabOrderFollowsTheDesign();
+    void textsAreWholeInTheirDesignedPlaces();
     void glyphsAreSharpAtEveryScale_data();
     void glyphsAreSharpAtEveryScale();
     void aFocusedButtonShowsItsFocus_data();
@@ -219,7 +222,7 @@ void MainWindowTest::controlsStandWhereTheDesignPutsThem() {
         QCOMPARE(label->text(), text);
         const int textWidth = label->fontMetrics().horizontalAdvance(text);
         QVERIFY(label->width() >= textWidth);
-        QVERIFY2(std::abs(textWidth - geometry.width()) <= geometry.width() * 3 / 100,
+        QVERIFY2(std::abs(textWidth - geometry.width()) <= std::max(1, geometry.width() * 3 / 100),
                  qPrintable(
                      QStringLiteral("%1 wide, designed %2").arg(textWidth).arg(geometry.width())));
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
@@ -228,6 +231,40 @@ void MainWindowTest::controlsStandWhereTheDesignPutsThem() {
     QCOMPARE(widget->geometry(), geometry);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QCOMPARE(button->text(), text);
+    }
+}
+
+// Whatever font stands in for the designed one, no caption is cut, and no
+// font is drawn from glyphs of another size (a bitmap font stretched).
+void MainWindowTest::textsAreWholeInTheirDesignedPlaces() {
+    for (QWidget* widget : form_->findChildren<QWidget*>()) {
+        const QFont font = widget->font();
+        QVERIFY2(korvan::gui::DrawsAtItsOwnSize(QFontInfo(font).family(), font.pixelSize()),
+                 qPrintable(widget->objectName() + u' ' + QFontInfo(font).family()));
+        if (!QFontDatabase::isSmoothlyScalable(QFontInfo(font).family())) {
+            QVERIFY(font.stretch() == QFont::AnyStretch || font.stretch() == QFont::Unstretched);
+        }
+    }
+    auto* box = Child<QCheckBox>("chk_1");
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const int indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
+    QVERIFY2(indicator + box->fontMetrics().horizontalAdvance(box->text()) <= box->width(),
+             qPrintable(QStringLiteral("check box text to %1 of %2")
+                            .arg(indicator + box->fontMetrics().horizontalAdvance(box->text()))
+                            .arg(box->width())));
+    auto* memo = Child<QPlainTextEdit>("mmo_1");
+    const int memoText = memo->fontMetrics().horizontalAdvance(memo->toPlainText()) +
+                         2 * (memo->frameWidth() + qRound(memo->document()->documentMargin()));
+    QVERIFY2(
+        memoText <= memo->width(),
+        qPrintable(QStringLiteral("text box needs %1 of %2").arg(memoText).arg(memo->width())));
+    for (const char* name : {"btn_1", "btn_2"}) {
+        auto* button = Child<QPushButton>(name);
+        const int needed = button->fontMetrics().horizontalAdvance(button->text()) +
+                           (button->icon().isNull() ? 0 : button->iconSize().width() + 4) + 8;
+        QVERIFY2(needed <= button->width(), name);
     }
 }
 

@@ -1,9 +1,16 @@
 #!/bin/bash
 # korvan2csv.exe in a real window under Wine (Xvfb and openbox), used as a
-# person would: Tab into the invoice file field, type its name, type the CSV's
-# name, press Enter. The CSV must be what korvan2csv-cli.exe writes for the
-# same file and dates, and the closing box must say "Koniec eksportu!" under
-# "Informacja". Closing the main window then ends the program with status 0.
+# Polish user would, with Polish letters in every path:
+#  1. Tab into the invoice file field, type "Faktury łódź\FAKT żółć.REK",
+#     leave the CSV at its default and press Enter: the CSV lands in the
+#     user's Documents folder as _eksport_CSV.CSV.
+#  2. Paste the invoice file's name into the CSV field: the error box names
+#     it, Polish letters and all.
+#  3. Paste "Faktury łódź\wynik ąę中.csv" (a letter outside Windows-1250 too)
+#     and press Enter.
+# Each CSV must be what korvan2csv-cli.exe writes for the same file and dates,
+# and the closing box must say "Koniec eksportu!" under "Informacja". Closing
+# the main window then ends the program with status 0.
 #   wine_window_test.sh KORVAN2CSV_EXE KORVAN2CSV_CLI_EXE MAKE_INVOICES_EXE WINE
 # Expects WINEPREFIX in the environment. Exits 77 (skipped) where Xvfb,
 # openbox, xdotool or xclip is missing. KORVAN_SCREENSHOTS=FOLDER keeps
@@ -19,9 +26,50 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 begin_wine_test xclip || exit 77
 
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
 "$wine" "$make_invoices" 300 FAKT2007.REK 7 >/dev/null
 today=$(date +%d-%m-%Y)
 "$wine" "$cli" --quiet FAKT2007.REK 01-01-1995 "$today" expected.csv
+# Named on the Unix side, which Wine shows as they are.
+mkdir "Faktury łódź"
+mv FAKT2007.REK "Faktury łódź/FAKT żółć.REK"
+documents="$WINEPREFIX/drive_c/users/$(id -un)/Documents"
+mkdir -p "$documents"
+default_csv="$documents/_eksport_CSV.CSV"
+rm -f "$default_csv"
+
+# The text of the box now active, as its Ctrl+C copies it.
+box_text() {
+    local shown=
+    printf '' | xclip -selection clipboard
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool key ctrl+c
+    for _ in $(seq 50); do
+        shown=$(xclip -selection clipboard -o 2>/dev/null | tr -d '\r') && [ -n "$shown" ] && break
+        sleep 0.1
+    done
+    echo "$shown"
+}
+
+# Puts a text into the focused field as a paste does.
+paste_text() {
+    printf '%s' "$1" | xclip -selection clipboard
+    xdotool key --delay 80 ctrl+a ctrl+v
+}
+
+expect_done_box() {
+    local box shown
+    box=$(window_named "Informacja")
+    screenshot "done-box-$1"
+    shown=$(box_text "$box")
+    grep -qx "Koniec eksportu!" <<<"$shown" && grep -qx "Informacja" <<<"$shown" ||
+        fail "the closing box does not say Koniec eksportu!: $shown"
+    xdotool key Return
+}
 
 "$wine" "$program" >program.log 2>&1 &
 app=$!
@@ -30,42 +78,38 @@ xdotool windowactivate --sync "$main" 2>/dev/null || true
 sleep 1
 screenshot main-window
 
-# The focus starts in the text box; Tab reaches the invoice file field, then
-# the help button, then the CSV field, whose default text is replaced.
+# 1. The focus starts in the text box; Tab reaches the invoice file field.
 xdotool key --delay 80 Tab
-xdotool type --delay 40 FAKT2007.REK
-xdotool key --delay 80 Tab Tab ctrl+a
-xdotool type --delay 40 wynik.csv
+xdotool type --delay 60 'Faktury łódź\FAKT żółć.REK'
 screenshot filled-in
 xdotool key Return
+expect_done_box default
+cmp expected.csv "$default_csv" || fail "the default CSV in Documents differs from the command line's"
+rm -f "$default_csv"
 
-box=$(window_named "Informacja")
-screenshot done-box
-# A message box copies its caption and text with Ctrl+C.
-xdotool windowactivate --sync "$box" 2>/dev/null || true
-xdotool key ctrl+c
-shown=
-for _ in $(seq 50); do
-    shown=$(xclip -selection clipboard -o 2>/dev/null | tr -d '\r') && [ -n "$shown" ] && break
-    sleep 0.1
-done
-if ! grep -qx "Koniec eksportu!" <<<"$shown" || ! grep -qx "Informacja" <<<"$shown"; then
-    echo "the closing box does not say Koniec eksportu!:" >&2
-    echo "$shown" >&2
-    exit 1
-fi
+# 2. Tab, Tab: the help button, then the CSV field.
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key --delay 80 Tab Tab
+paste_text 'Faktury łódź\FAKT żółć.REK'
+xdotool key Return
+report=$(window_named "Korvan2csv")
+screenshot refused
+shown=$(box_text "$report")
+grep -qF 'Plik wynikowy nie może być plikiem faktur: Faktury łódź\FAKT żółć.REK.' <<<"$shown" ||
+    fail "the error box does not name the invoice file as it is: $shown"
 xdotool key Return
 
-if ! cmp expected.csv wynik.csv; then
-    echo "the window's CSV differs from the command line's" >&2
-    exit 1
-fi
-lines=$(wc -l <wynik.csv)
+# 3. The field still has the focus.
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+paste_text 'Faktury łódź\wynik ąę中.csv'
+xdotool key Return
+expect_done_box polish
+cmp expected.csv "Faktury łódź/wynik ąę中.csv" || fail "the window's CSV differs from the command line's"
+lines=$(wc -l <"Faktury łódź/wynik ąę中.csv")
 
 if ! close_window_and_wait "$main" "$app"; then
-    echo "the program did not end well when its window was closed" >&2
     cat program.log >&2
-    exit 1
+    fail "the program did not end well when its window was closed"
 fi
 app=
-echo "exported $lines lines through the window under Wine"
+echo "exported $lines lines through the window under Wine, to Documents and to Polish names"
