@@ -59,8 +59,9 @@ std::string InvoiceFileName(const std::string& given) {
 }
 
 int Run(const korvan::cli::Arguments& args) {
+    korvan::TExportReport report;
     switch (korvan::ExportRun(InvoiceFileName(args.invoiceFile), args.dateFrom, args.dateTo,
-                              args.outputFile, args.options)) {
+                              args.outputFile, args.options, &report)) {
     case korvan::eoBadDateRange:
         Complain("Niewłaściwy zakres dat!\n");
         return kExitBadDateRange;
@@ -71,6 +72,10 @@ int Run(const korvan::cli::Arguments& args) {
         if (!args.quiet) {
             // Standard output may be carrying the CSV itself.
             (args.options.toStandardOutput ? Complain : Say)("Koniec eksportu!\n");
+            Complain(korvan::WrittenInvoicesText(report.invoicesWritten,
+                                                 args.options.toStandardOutput ? std::string()
+                                                                               : args.outputFile) +
+                     "\n");
         }
         return kExitDone;
     }

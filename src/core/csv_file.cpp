@@ -69,6 +69,7 @@ void TCsvFile::AppendLine(std::string& out, std::string_view line) const {
 
 void TCsvFile::Add(std::string_view line) {
     AppendLine(pending_, line);
+    ++lines_;
     if (pending_.size() >= kFlushSize) {
         Flush();
     }

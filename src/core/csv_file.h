@@ -57,6 +57,8 @@ public:
     // new file is reserved before the old contents are touched.
     void AddAll(std::size_t count, const std::function<std::string_view(std::size_t)>& lineAt);
     void Commit();
+    // The lines added so far.
+    std::uint64_t Lines() const { return lines_; }
 
 private:
     void Start(const TCsvFormat& format);
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<os::FileReplacement> file_; // none for standard output
     TCsvEncoding encoding_ = ceWindows1250;
     std::string pending_;
+    std::uint64_t lines_ = 0;
 };
 
 // The whole file in one go.

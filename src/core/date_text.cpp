@@ -119,9 +119,13 @@ int MonthLength(std::int32_t year, std::int32_t month) {
     return month == 2 && IsLeapYear(year) ? 29 : kMonthLengths[month - 1];
 }
 
+bool FormsADate(std::int32_t year, std::int32_t month, std::int32_t day) {
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= MonthLength(year, month);
+}
+
 TDateValue EncodeDate(std::int32_t year, std::int32_t month, std::int32_t day) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-        day > MonthLength(year, month)) {
+    if (!FormsADate(year, month, day)) {
         return 0;
     }
     std::int64_t dayOfYear = day;
@@ -148,6 +152,16 @@ TDateValue DateTextToDate(const std::string& text) {
     const std::int32_t year = ReadIntegerOrThrow(Piece(text, 6, 4));
     const std::int32_t month = ReadIntegerOrThrow(Piece(text, 3, 2));
     const std::int32_t day = ReadIntegerOrThrow(Piece(text, 0, 2));
+    return EncodeDate(year, month, day);
+}
+
+std::optional<TDateValue> DateTextToBound(const std::string& text) {
+    const std::int32_t year = ReadIntegerOrThrow(Piece(text, 6, 4));
+    const std::int32_t month = ReadIntegerOrThrow(Piece(text, 3, 2));
+    const std::int32_t day = ReadIntegerOrThrow(Piece(text, 0, 2));
+    if (!FormsADate(year, month, day)) {
+        return std::nullopt;
+    }
     return EncodeDate(year, month, day);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace korvan {
@@ -16,6 +17,11 @@ std::string PackedDateToText(std::uint32_t packed);
 // Reads the fixed positions 1-2, 4-5 and 7-10 as day, month and year.
 // Throws EConvertError when a piece (read year first) is no integer.
 TDateValue DateTextToDate(const std::string& text);
+
+// A range bound: as DateTextToDate, but integers that form no calendar date
+// give no value instead of 0, which marks an undated record and as a bound
+// would let every record in or keep every one out. 30-12-1899 is a date.
+std::optional<TDateValue> DateTextToBound(const std::string& text);
 
 // DateTextToDate(PackedDateToText(packed)), without the text where the
 // rendering is the plain ten-character form.

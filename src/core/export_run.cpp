@@ -21,10 +21,19 @@ namespace korvan {
 
 namespace {
 
+// A bound that is no calendar date, or a start after the end, would export
+// the wrong invoices and report it done: a bad range too.
 std::optional<TDateRange> ReadRange(const std::string& fromText, const std::string& toText) {
     try {
-        const TDateValue from = DateTextToDate(fromText);
-        return TDateRange{from, DateTextToDate(toText)};
+        const std::optional<TDateValue> from = DateTextToBound(fromText);
+        if (!from) {
+            return std::nullopt;
+        }
+        const std::optional<TDateValue> to = DateTextToBound(toText);
+        if (!to || *from > *to) {
+            return std::nullopt;
+        }
+        return TDateRange{*from, *to};
     } catch (const EConvertError&) {
         return std::nullopt;
     }
@@ -63,7 +72,7 @@ struct HeldLines {
 
 TExportOutcome Export(const std::string& invoiceFileName, const std::string& dateFromText,
                       const std::string& dateToText, const std::string& outputFileName,
-                      const TExportOptions& options) {
+                      const TExportOptions& options, TExportReport& report) {
     SourceCodePage = cpMazovia;
     const std::optional<TDateRange> range = ReadRange(dateFromText, dateToText);
     if (!range) {
@@ -84,6 +93,7 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
                       });
         CloseInvoiceFile(file);
         csv->Commit();
+        report.invoicesWritten = csv->Lines();
         return eoDone;
     }
     const TLineForms forms{.plain = options.sort || !quote, .quoted = quote};
@@ -105,6 +115,7 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
         csv->AddAll(written.size(), [&](std::size_t i) { return written[i]; });
     }
     csv->Commit();
+    report.invoicesWritten = csv->Lines();
     return eoDone;
 }
 
@@ -120,14 +131,33 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
 
 TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
                          const std::string& dateToText, const std::string& outputFileName,
-                         const TExportOptions& options) {
+                         const TExportOptions& options, TExportReport* report) {
+    TExportReport unused;
     // A failed allocation says so in words; the CSV is dropped unfinished on
     // the way out, as after any other failure.
     try {
-        return Export(invoiceFileName, dateFromText, dateToText, outputFileName, options);
+        return Export(invoiceFileName, dateFromText, dateToText, outputFileName, options,
+                      report != nullptr ? *report : unused);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
+}
+
+std::string InvoiceCountText(std::uint64_t count) {
+    const std::uint64_t lastTwo = count % 100;
+    const std::uint64_t last = count % 10;
+    const char* form = "faktur";
+    if (count == 1) {
+        form = "faktura";
+    } else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) {
+        form = "faktury";
+    }
+    return std::to_string(count) + " " + form;
+}
+
+std::string WrittenInvoicesText(std::uint64_t count, const std::string& fileName) {
+    const std::string where = fileName.empty() ? "Na standardowym wyjściu" : "W pliku " + fileName;
+    return where + ": " + InvoiceCountText(count) + ".";
 }
 
 } // namespace korvan

@@ -2,6 +2,7 @@
 
 #include "csv_file.h"
 
+#include <cstdint>
 #include <string>
 
 namespace korvan {
@@ -27,9 +28,23 @@ struct TExportOptions {
     bool toStandardOutput = false; // instead of the output file, whose name is then unused
 };
 
-// The same export, its lines ordered as above whatever the format.
+// What a finished export wrote, for the closing message.
+struct TExportReport {
+    std::uint64_t invoicesWritten = 0;
+};
+
+// The same export, its lines ordered as above whatever the format. With
+// eoDone, report (where given) says what was written.
 TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& dateFromText,
                          const std::string& dateToText, const std::string& outputFileName,
-                         const TExportOptions& options);
+                         const TExportOptions& options, TExportReport* report = nullptr);
+
+// "1 faktura", "2 faktury", "5 faktur", "22 faktury": the number of invoices
+// in words, in the Polish plural form that number takes.
+std::string InvoiceCountText(std::uint64_t count);
+
+// The line under "Koniec eksportu!": how many invoices went where ("W pliku
+// C:\faktury.csv: 238 faktur."; an empty name is standard output).
+std::string WrittenInvoicesText(std::uint64_t count, const std::string& fileName);
 
 } // namespace korvan

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "core_text.h"
 #include "date_text.h"
+#include "errors.h"
 #include "export_run.h"
 #include "filename_edit.h"
 #include "glyphs.h"
@@ -200,18 +201,38 @@ void TForm1::btn_1Click() {
     }
 }
 
+// The start of the range unless only the end is no date.
+QWidget& TForm1::FieldAtFaultInRange() const {
+    const auto isDate = [](const TMaskEdit& field) {
+        try {
+            return DateTextToBound(DateFieldBytes(field)).has_value();
+        } catch (const EConvertError&) {
+            return false;
+        }
+    };
+    if (isDate(*ui_->ed_3) && !isDate(*ui_->ed_4)) {
+        return *ui_->ed_4;
+    }
+    return *ui_->ed_3;
+}
+
 void TForm1::btn_2Click() {
     const std::string invoiceFile = ui_->ed_1->FileName();
+    const std::string outputFile = ui_->ed_2->FileName();
     TExportOutcome outcome = eoDone;
+    TExportReport report;
     {
         BusyCursor busy;
+        TExportOptions options;
+        options.sort = ui_->chk_1->isChecked();
         outcome = ExportRun(invoiceFile, DateFieldBytes(*ui_->ed_3), DateFieldBytes(*ui_->ed_4),
-                            ui_->ed_2->FileName(), ui_->chk_1->isChecked());
+                            outputFile, options, &report);
     }
     switch (outcome) {
     case eoBadDateRange:
         ShowMessageBox(QStringLiteral("Niewłaściwy zakres dat!"),
                        QStringLiteral("Katastrofalny błąd"), QMessageBox::Critical);
+        FieldAtFaultInRange().setFocus(Qt::OtherFocusReason);
         break;
     case eoInvoiceFileMissing:
         // Qt breaks the line only at a line feed.
@@ -221,8 +242,9 @@ void TForm1::btn_2Click() {
         ui_->ed_1->setFocus(Qt::OtherFocusReason);
         break;
     case eoDone:
-        ShowMessageBox(QStringLiteral("Koniec eksportu!"), QStringLiteral("Informacja"),
-                       QMessageBox::Information);
+        ShowMessageBox(QStringLiteral("Koniec eksportu!\n") +
+                           FromCoreText(WrittenInvoicesText(report.invoicesWritten, outputFile)),
+                       QStringLiteral("Informacja"), QMessageBox::Information);
         break;
     }
 }

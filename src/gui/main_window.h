@@ -37,6 +37,7 @@ protected:
 
 private:
     void FormShow();
+    QWidget& FieldAtFaultInRange() const;
     void ApplyDesignFonts();
     void RunExport();
 

@@ -102,12 +102,13 @@ TEST_F(CliOptions, EveryCombinationWritesTheExpectedBytesToAFileAndToStandardOut
         const CliResult toFile = RunCli(dir_, Args(c.options, csv_));
         EXPECT_EQ(toFile.status, 0) << toFile.err;
         EXPECT_EQ(toFile.out, kDone);
+        EXPECT_EQ(toFile.err, "W pliku " + csv_ + ": 3 faktury.\n");
         EXPECT_EQ(test::ReadFile(csv_), expected);
 
         const CliResult toStandardOutput = RunCli(dir_, Args(c.options, "-"));
         EXPECT_EQ(toStandardOutput.status, 0) << toStandardOutput.err;
         EXPECT_EQ(toStandardOutput.out, expected);
-        EXPECT_EQ(toStandardOutput.err, kDone);
+        EXPECT_EQ(toStandardOutput.err, kDone + "Na standardowym wyjściu: 3 faktury.\n");
     }
 }
 
@@ -205,7 +206,7 @@ TEST_F(CliPipe, TheCsvFlowsThroughAPipeAsItWouldIntoAFile) {
         const std::string piped = ReadAll(reader_);
         const CliResult result = WaitForCli(dir_, pid);
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.err, kDone);
+        EXPECT_EQ(result.err, kDone + "Na standardowym wyjściu: 300 faktur.\n");
         EXPECT_GT(piped.size(), std::size_t{256} << 10); // several pipes full
         EXPECT_EQ(piped, test::ReadFile(dir_.File("out.csv")));
     }

@@ -82,9 +82,13 @@ TEST(DateTextToDate, ReadsFixedPositionsAndJudgesTheCalendar) {
         SCOPED_TRACE("text '" + c.text + "'");
         if (c.value) {
             EXPECT_EQ(DateTextToDate(c.text), *c.value);
+            // As a range bound, 0 is a date only where the text is one.
+            const bool noDate = *c.value == 0 && c.text != "30-12-1899";
+            EXPECT_EQ(DateTextToBound(c.text), noDate ? std::nullopt : c.value);
         } else {
             EXPECT_THROW_MSG(DateTextToDate(c.text), EConvertError,
                              "'" + c.failingPiece + "' is not a valid integer value");
+            EXPECT_THROW(DateTextToBound(c.text), EConvertError);
         }
     }
 }

@@ -81,9 +81,9 @@ TEST_F(ExportRunTest, KeepsTheDatesWithinTheRangeBoundsIncludedAndThoseThatReadA
         const char* kept;
     } cases[] = {
         {"05-03-2007", "10-03-2007", "from;to;zero bytes;no day;day 0;wide;"},
-        {"10-03-2007", "05-03-2007", "zero bytes;no day;day 0;"},
-        {"31-02-2007", "31-12-2099", "before;from;to;after;zero bytes;no day;day 0;wide;"},
-        {"01-01-1995", "31-02-2007", "zero bytes;no day;day 0;"},
+        {"05-03-2007", "05-03-2007", "from;zero bytes;no day;day 0;wide;"},
+        // 30-12-1899 is a date, whose value happens to be 0.
+        {"30-12-1899", "30-12-1899", "zero bytes;no day;day 0;"},
         {"01-01-0001", "31-12-9999", "before;from;to;after;zero bytes;no day;day 0;year 95;wide;"},
         {" 5- 3-2007", "05-03-2007", "from;zero bytes;no day;day 0;wide;"},
     };
@@ -91,6 +91,40 @@ TEST_F(ExportRunTest, KeepsTheDatesWithinTheRangeBoundsIncludedAndThoseThatReadA
         SCOPED_TRACE(std::string(c.from) + " .. " + c.to);
         ASSERT_EQ(Export(records, c.from, c.to), eoDone);
         EXPECT_EQ(FirstFields(Output()), c.kept);
+    }
+}
+
+// The closing message says how many invoices went out, sorted or not,
+// replaced in one step or written in place.
+TEST_F(ExportRunTest, ReportsHowManyInvoicesWereWritten) {
+    std::vector<RecordBuilder> records;
+    for (unsigned day = 1; day <= 28; ++day) {
+        records.push_back(Named("n" + std::to_string(day), day, 2, 2007));
+    }
+    test::WriteFile(invoices_, test::Concat(records));
+    for (const bool sort : {false, true}) {
+        for (const bool quote : {false, true}) {
+            SCOPED_TRACE(std::to_string(sort) + std::to_string(quote));
+            TExportOptions options;
+            options.sort = sort;
+            options.format.quote = quote;
+            TExportReport report;
+            ASSERT_EQ(ExportRun(invoices_, "05-02-2007", "26-02-2007", output_, options, &report),
+                      eoDone);
+            EXPECT_EQ(report.invoicesWritten, 22U);
+        }
+    }
+}
+
+TEST(InvoiceCountText, TakesThePolishPluralForm) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 faktur"},      {1, "1 faktura"},      {2, "2 faktury"},       {4, "4 faktury"},
+        {5, "5 faktur"},      {11, "11 faktur"},     {12, "12 faktur"},      {14, "14 faktur"},
+        {21, "21 faktur"},    {22, "22 faktury"},    {101, "101 faktur"},    {112, "112 faktur"},
+        {122, "122 faktury"}, {1000, "1000 faktur"}, {1002, "1002 faktury"},
+    };
+    for (const auto& [count, text] : cases) {
+        EXPECT_EQ(InvoiceCountText(count), text);
     }
 }
 
@@ -120,6 +154,13 @@ TEST_F(ExportRunTest, UnreadableRangesAndMissingFilesAreOutcomesThatTouchNothing
         {"empty date-from field, missing file", dir_.File("missing"), "  -  -    ", "01-01-1995",
          eoBadDateRange},
         {"half-typed date-from", invoices_, "12-  -    ", "01-01-1995", eoBadDateRange},
+        // Integers that form no date: as a bound the mark of an undated record
+        // would let every invoice in, or keep every one out.
+        {"date-from 31-02-2007", invoices_, "31-02-2007", "31-12-2099", eoBadDateRange},
+        {"date-to 31-04-2007", invoices_, "01-01-1995", "31-04-2007", eoBadDateRange},
+        {"date-to 00-13-2007", invoices_, "01-01-1995", "00-13-2007", eoBadDateRange},
+        {"date-from 29-02-1900", dir_.File("missing"), "29-02-1900", "31-12-2099", eoBadDateRange},
+        {"start after the end", invoices_, "10-03-2007", "05-03-2007", eoBadDateRange},
         {"missing invoice file", dir_.File("missing"), "01-01-1995", "31-12-2099",
          eoInvoiceFileMissing},
         {"empty invoice file name", "", "01-01-1995", "31-12-2099", eoInvoiceFileMissing},

@@ -73,6 +73,7 @@ private slots:
     void enterRunsTheExportFromFieldsAndTheCheckBox();
     void enterInTheTextBoxDoesNothing();
     void enterOnAButtonPressesThatButton();
+    void badRangeShowsItsMessage_data();
     void badRangeShowsItsMessage();
     void missingInvoiceFileShowsTheNameAndFocusesTheField();
     void doneWritesTheSameCsvAsTheExportRun();
@@ -457,8 +458,34 @@ void MainWindowTest::enterOnAButtonPressesThatButton() {
     QVERIFY(box.seen);
 }
 
+void MainWindowTest::badRangeShowsItsMessage_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("atFault");
+    QTest::addRow("empty end") << "01-01-1995"
+                               << "  -  -    "
+                               << "ed_4";
+    QTest::addRow("half-typed start") << "12-  -    "
+                                      << "31-12-2007"
+                                      << "ed_3";
+    QTest::addRow("no such start") << "31-02-2007"
+                                   << "31-12-2007"
+                                   << "ed_3";
+    QTest::addRow("no such end") << "01-01-2007"
+                                 << "31-04-2007"
+                                 << "ed_4";
+    QTest::addRow("start after the end") << "31-12-2007"
+                                         << "01-01-2007"
+                                         << "ed_3";
+}
+
+// The range is judged before the file, and the focus goes where to mend it.
 void MainWindowTest::badRangeShowsItsMessage() {
-    Child<TMaskEdit>("ed_4")->SetText(QStringLiteral("  -  -    "));
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, atFault);
+    Child<TMaskEdit>("ed_3")->SetText(from);
+    Child<TMaskEdit>("ed_4")->SetText(to);
     Child<TFilenameEdit>("ed_1")->setText(QStringLiteral("/no/such/file"));
     SeenBox box;
     korvan::test::CloseNextMessageBox(box);
@@ -468,6 +495,8 @@ void MainWindowTest::badRangeShowsItsMessage() {
     QCOMPARE(box.caption, QStringLiteral("Katastrofalny błąd"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, 1);
+    Reactivate(*form_);
+    QCOMPARE(QApplication::focusWidget()->objectName(), atFault);
 }
 
 void MainWindowTest::missingInvoiceFileShowsTheNameAndFocusesTheField() {
@@ -503,7 +532,9 @@ void MainWindowTest::doneWritesTheSameCsvAsTheExportRun() {
     korvan::test::CloseNextMessageBox(box);
     Child<QPushButton>("btn_2")->click();
     QVERIFY(box.seen);
-    QCOMPARE(box.text, QStringLiteral("Koniec eksportu!"));
+    // Under the designed text, what went where, for the screen reader too.
+    QCOMPARE(box.text, QStringLiteral("Koniec eksportu!\nW pliku ") + output +
+                           QStringLiteral(": 2 faktury."));
     QCOMPARE(box.caption, QStringLiteral("Informacja"));
     QCOMPARE(box.icon, QMessageBox::Information);
 
@@ -634,7 +665,7 @@ void MainWindowTest::errorsReachTheGeneralErrorReportAndTheWindowGoesOn() {
     SeenBox done;
     korvan::test::CloseNextMessageBox(done);
     Child<QPushButton>("btn_2")->click();
-    QCOMPARE(done.text, QStringLiteral("Koniec eksportu!"));
+    QCOMPARE(done.text.section(u'\n', 0, 0), QStringLiteral("Koniec eksportu!"));
 }
 
 void MainWindowTest::aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram() {
