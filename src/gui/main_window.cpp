@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWindow>
@@ -67,6 +68,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     ui_->ed_4->SetText(QStringLiteral("  -  -    "));
 
     connect(ui_->btn_1, &QPushButton::clicked, this, [this] { Guarded([this] { btn_1Click(); }); });
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { Guarded([this] { btn_1Click(); }); });
     connect(ui_->btn_2, &QPushButton::clicked, this, [this] { Guarded([this] { btn_2Click(); }); });
     for (QWidget* widget : std::initializer_list<QWidget*>{
              ui_->ed_1, ui_->ed_2, ui_->ed_3, ui_->ed_4, ui_->chk_1, ui_->btn_1, ui_->btn_2}) {
@@ -85,6 +88,14 @@ QString TForm1::DefaultOutputFile() {
 }
 
 namespace {
+
+// A caption as shown: without the "&" that marks its mnemonic.
+QString ShownText(const QString& caption) {
+    QString shown = caption;
+    return shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+        .remove(u'&')
+        .replace(u'\x01', u'&');
+}
 
 // The font stretched so that the text is as wide as the given width: the
 // closest width, or with atMost the widest that does not pass it. A bitmap
@@ -119,7 +130,7 @@ QFont StretchedToWidth(QFont font, const QString& text, int width, bool atMost) 
 // wider, so each label's font is stretched until its text is as wide as
 // designed: the labels then end where the design put them.
 void FitTextToDesignedWidth(QLabel& label) {
-    label.setFont(StretchedToWidth(label.font(), label.text(), label.width(), false));
+    label.setFont(StretchedToWidth(label.font(), ShownText(label.text()), label.width(), false));
     label.adjustSize();
 }
 
@@ -130,8 +141,9 @@ void KeepCaptionWhole(QCheckBox& box) {
     option.initFrom(&box);
     const int room = box.width() -
                      box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box).left();
-    if (box.fontMetrics().horizontalAdvance(box.text()) > room) {
-        box.setFont(StretchedToWidth(box.font(), box.text(), room, true));
+    const QString text = ShownText(box.text());
+    if (box.fontMetrics().horizontalAdvance(text) > room) {
+        box.setFont(StretchedToWidth(box.font(), text, room, true));
     }
 }
 
@@ -186,6 +198,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (auto* button = qobject_cast<QPushButton*>(watched)) {
         button->click();
     } else {
+        // Enter leaves the date as leaving the field would.
+        if (auto* date = qobject_cast<TMaskEdit*>(watched)) {
+            date->Complete();
+        }
         ui_->btn_2->click();
     }
     return true;

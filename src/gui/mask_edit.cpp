@@ -1,7 +1,12 @@
 #include "mask_edit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -25,6 +30,79 @@ QString TMaskEdit::Text() const {
 
 void TMaskEdit::SetText(const QString& text) {
     setText(text);
+}
+
+void TMaskEdit::Complete() {
+    QString text = Text();
+    for (const int start : {0, 3}) {
+        if (text.at(start).isDigit() && text.at(start + 1) == u' ') {
+            text[start + 1] = text.at(start);
+            text[start] = u'0';
+        }
+    }
+    if (text != Text()) {
+        SetText(text);
+    }
+}
+
+QString TMaskEdit::NormalisedDate(const QString& pasted) {
+    // Two-digit years are refused: which century a 07 means is a guess that
+    // would export the wrong years without a word.
+    static const QRegularExpression yearFirst(
+        QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
+    static const QRegularExpression dayFirst(
+        QStringLiteral("^([0-9]{1,2})([-./,])([0-9]{1,2})\\2([0-9]{4})$"));
+    const QString text = pasted.trimmed();
+    int day = 0;
+    int month = 0;
+    QString year;
+    if (const auto match = yearFirst.match(text); match.hasMatch()) {
+        year = match.captured(1);
+        month = match.captured(2).toInt();
+        day = match.captured(3).toInt();
+    } else if (const auto other = dayFirst.match(text); other.hasMatch()) {
+        day = other.captured(1).toInt();
+        month = other.captured(3).toInt();
+        year = other.captured(4);
+    } else {
+        return {};
+    }
+    if (day < 1 || day > 31 || month < 1 || month > 12) {
+        return {};
+    }
+    return QStringLiteral("%1-%2-%3")
+        .arg(day, 2, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(year);
+}
+
+void TMaskEdit::PasteDate() {
+    const QString date = NormalisedDate(QApplication::clipboard()->text());
+    if (date.isEmpty()) {
+        Beep();
+        return;
+    }
+    SetText(date);
+    setCursorPosition(date.size());
+}
+
+void TMaskEdit::focusOutEvent(QFocusEvent* event) {
+    Complete();
+    QLineEdit::focusOutEvent(event);
+}
+
+// The menu's Paste pastes a date as Ctrl+V does.
+void TMaskEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste")) {
+            action->disconnect();
+            connect(action, &QAction::triggered, this, &TMaskEdit::PasteDate);
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void TMaskEdit::Beep() {
@@ -57,6 +135,11 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::Paste)) {
+        PasteDate();
+        event->accept();
+        return;
+    }
     const bool dashJustPassed = std::exchange(dashJustPassed_, false);
     if (IsSeparator(event->text())) {
         // The cursor already stands past the dash the user means: take it as
@@ -84,10 +167,10 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 // Polish dates are written 31.12.2007 as often as 31-12-2007; 31/12/2007 is
-// seen too.
+// seen too, and the numeric keypad's decimal key types "," on a Polish layout.
 bool TMaskEdit::IsSeparator(const QString& typed) {
     return typed == QStringLiteral("-") || typed == QStringLiteral(".") ||
-           typed == QStringLiteral("/");
+           typed == QStringLiteral("/") || typed == QStringLiteral(",");
 }
 
 bool TMaskEdit::IsRefused(const QString& typed) {

@@ -16,12 +16,28 @@ public:
     QString Text() const;
     void SetText(const QString& text);
 
+    // A day or month typed with one digit ("1_-1_-2007") gets its leading 0
+    // ("01-01-2007"), so that the date reads as shown; done on leaving the
+    // field, and by the window on Enter.
+    void Complete();
+
+    // A date in one of the common written forms (2007-01-31, 31.01.2007,
+    // 31/01/2007, 31-1-2007) as the field's DD-MM-YYYY; empty for anything else.
+    static QString NormalisedDate(const QString& pasted);
+
+public slots:
+    // The clipboard's date, normalised; anything else leaves the field as it
+    // was, with a beep.
+    void PasteDate();
+
 signals:
     // A refused key; the field also beeps.
     void beeped();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

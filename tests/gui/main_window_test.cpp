@@ -3,6 +3,7 @@
 #include "date_text.h"
 #include "export_run.h"
 #include "filename_edit.h"
+#include "help_window.h"
 #include "main_window.h"
 #include "mask_edit.h"
 #include "modal_helper.h"
@@ -46,6 +47,11 @@ void Reactivate(QWidget& window) {
     QTRY_VERIFY(QApplication::activeWindow() == &window);
 }
 
+// A caption as shown: the "&" that marks its mnemonic is not.
+QString Shown(QString caption) {
+    return caption.remove(u'&');
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -62,6 +68,8 @@ private slots:
     void controlsStandWhereTheDesignPutsThem_data();
     void controlsStandWhereTheDesignPutsThem();
     void tabOrderFollowsTheDesign();
+    void shortcutsReachTheNumberedControlsAndTheButtons();
+    void enterInADateFieldReadsTheDateAsShown();
     void textsAreWholeInTheirDesignedPlaces();
     void glyphsAreSharpAtEveryScale_data();
     void glyphsAreSharpAtEveryScale();
@@ -140,7 +148,7 @@ void MainWindowTest::startsWithTheDesignedDefaults() {
     QVERIFY(Child<QPlainTextEdit>("mmo_1")->isReadOnly());
     QCOMPARE(Child<QPlainTextEdit>("mmo_1")->toPlainText(),
              QStringLiteral("Program do eksportu danych faktur programu KORVAN do formatu CSV"));
-    QCOMPARE(Child<QPushButton>("btn_2")->text(), QStringLiteral("EKSPORTUJ!"));
+    QCOMPARE(Shown(Child<QPushButton>("btn_2")->text()), QStringLiteral("EKSPORTUJ!"));
     QVERIFY(!Child<QPushButton>("btn_2")->icon().isNull());
     QVERIFY(!form_->windowIcon().isNull());
     QVERIFY(Child<QLabel>("lbl_4")->font().bold());
@@ -220,7 +228,7 @@ void MainWindowTest::controlsStandWhereTheDesignPutsThem() {
     auto* widget = Child<QWidget>(name.toLatin1().constData());
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         QCOMPARE(label->pos(), geometry.topLeft());
-        QCOMPARE(label->text(), text);
+        QCOMPARE(Shown(label->text()), text);
         const int textWidth = label->fontMetrics().horizontalAdvance(text);
         QVERIFY(label->width() >= textWidth);
         QVERIFY2(std::abs(textWidth - geometry.width()) <= std::max(1, geometry.width() * 3 / 100),
@@ -231,7 +239,7 @@ void MainWindowTest::controlsStandWhereTheDesignPutsThem() {
     }
     QCOMPARE(widget->geometry(), geometry);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        QCOMPARE(button->text(), text);
+        QCOMPARE(Shown(button->text()), text);
     }
 }
 
@@ -251,10 +259,9 @@ void MainWindowTest::textsAreWholeInTheirDesignedPlaces() {
     option.initFrom(box);
     const int indicator =
         box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
-    QVERIFY2(indicator + box->fontMetrics().horizontalAdvance(box->text()) <= box->width(),
-             qPrintable(QStringLiteral("check box text to %1 of %2")
-                            .arg(indicator + box->fontMetrics().horizontalAdvance(box->text()))
-                            .arg(box->width())));
+    const int boxText = indicator + box->fontMetrics().horizontalAdvance(Shown(box->text()));
+    QVERIFY2(boxText <= box->width(),
+             qPrintable(QStringLiteral("check box text to %1 of %2").arg(boxText).arg(box->width())));
     auto* memo = Child<QPlainTextEdit>("mmo_1");
     const int memoText = memo->fontMetrics().horizontalAdvance(memo->toPlainText()) +
                          2 * (memo->frameWidth() + qRound(memo->document()->documentMargin()));
@@ -263,10 +270,66 @@ void MainWindowTest::textsAreWholeInTheirDesignedPlaces() {
         qPrintable(QStringLiteral("text box needs %1 of %2").arg(memoText).arg(memo->width())));
     for (const char* name : {"btn_1", "btn_2"}) {
         auto* button = Child<QPushButton>(name);
-        const int needed = button->fontMetrics().horizontalAdvance(button->text()) +
+        const int needed = button->fontMetrics().horizontalAdvance(Shown(button->text())) +
                            (button->icon().isNull() ? 0 : button->iconSize().width() + 4) + 8;
         QVERIFY2(needed <= button->width(), name);
     }
+}
+
+// Alt and the caption's number reach its control; Alt+P and F1 open the help,
+// Alt+E exports.
+void MainWindowTest::shortcutsReachTheNumberedControlsAndTheButtons() {
+    const std::pair<int, const char*> fields[] = {
+        {Qt::Key_1, "ed_1"}, {Qt::Key_2, "ed_3"}, {Qt::Key_3, "ed_2"}, {Qt::Key_4, "chk_1"}};
+    for (const auto& [key, name] : fields) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(name));
+    }
+    QTRY_VERIFY(Child<QCheckBox>("chk_1")->isChecked()); // as a check box's mnemonic does
+
+    korvan::gui::TForm2 help;
+    form_->SetHelpWindow(&help);
+    for (const QKeyCombination key : {QKeyCombination(Qt::AltModifier, Qt::Key_P),
+                                      QKeyCombination(Qt::NoModifier, Qt::Key_F1)}) {
+        Reactivate(*form_);
+        QWidget* opened = nullptr;
+        korvan::test::CloseNextModal([&](QWidget* modal) {
+            opened = modal;
+            static_cast<QDialog*>(modal)->accept();
+        });
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        QTRY_COMPARE(opened, &help);
+    }
+    form_->SetHelpWindow(nullptr);
+    Reactivate(*form_);
+    SeenBox box;
+    korvan::test::CloseNextMessageBox(box);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(box.seen);
+}
+
+// 1.1.2007 typed and Enter pressed exports from 01-01-2007, not a bad range.
+void MainWindowTest::enterInADateFieldReadsTheDateAsShown() {
+    korvan::test::RecordBuilder before;
+    before.Text(32, "przed").Date(31, 12, 2006);
+    korvan::test::RecordBuilder first;
+    first.Text(32, "pierwsza").Date(1, 1, 2007);
+    const QString invoices = WriteInvoices(korvan::test::Concat({before, first}));
+    const QString output = dir_->filePath(QStringLiteral("wynik.csv"));
+    Child<TFilenameEdit>("ed_1")->setText(invoices);
+    Child<TFilenameEdit>("ed_2")->setText(output);
+    auto* from = Child<TMaskEdit>("ed_3");
+    Child<QWidget>("ed_2")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), from);
+    QTest::keyClicks(from, QStringLiteral("1.1.2007"));
+    SeenBox box;
+    korvan::test::CloseNextMessageBox(box);
+    QTest::keyClick(from, Qt::Key_Return);
+    QCOMPARE(from->Text(), QStringLiteral("01-01-2007"));
+    QCOMPARE(box.text.section(u'\n', 0, 0), QStringLiteral("Koniec eksportu!"));
+    QCOMPARE(korvan::test::ReadFile(korvan::gui::CoreText(output)),
+             std::string("pierwsza;;;;;;;\r\n"));
 }
 
 void MainWindowTest::tabOrderFollowsTheDesign() {

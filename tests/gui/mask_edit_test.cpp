@@ -3,6 +3,7 @@
 #include "application.h"
 #include "mask_edit.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -27,6 +28,10 @@ private slots:
 
     void dateFieldTyping_data();
     void dateFieldTyping();
+    void dateFieldCompletesAOneDigitDayAndMonthOnLeaving_data();
+    void dateFieldCompletesAOneDigitDayAndMonthOnLeaving();
+    void dateFieldTakesAPastedDateInTheCommonForms_data();
+    void dateFieldTakesAPastedDateInTheCommonForms();
     void dateFieldEscapeRestoresTheTextItHadOnFocus();
     void dateFieldClickedPlacesTheCursorAndSelectsNothing();
 
@@ -99,8 +104,10 @@ void MaskEditTest::dateFieldTyping_data() {
                                   << "1 -2 -2007" << 0;
     QTest::addRow("dot in the year refused") << empty << 6 << "." << empty << 1;
     QTest::addRow("slash in the year refused") << empty << 6 << "/" << empty << 1;
-    QTest::addRow("comma refused") << empty << 0 << "1,"
-                                   << "1 -  -    " << 1;
+    // The numeric keypad's decimal key on a Polish layout.
+    QTest::addRow("keypad comma date") << empty << 0 << "1,1,2007"
+                                       << "1 -1 -2007" << 0;
+    QTest::addRow("comma in the year refused") << empty << 6 << "," << empty << 1;
 
     // Reached by Tab or Shift+Tab the whole date is selected: what is typed
     // starts the date over and never mixes with the old digits.
@@ -145,6 +152,69 @@ void MaskEditTest::dateFieldTyping() {
     // Leaving a half-filled field shows nothing.
     other_->setFocus();
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void MaskEditTest::dateFieldCompletesAOneDigitDayAndMonthOnLeaving_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("left");
+    QTest::addRow("dotted") << "1.1.2007" << "01-01-2007";
+    QTest::addRow("two-digit day") << "15.3.2007" << "15-03-2007";
+    QTest::addRow("keypad comma") << "1,1,2007" << "01-01-2007";
+    QTest::addRow("dashed") << "1-1-2007" << "01-01-2007";
+    QTest::addRow("month only") << "-5-2007" << "  -05-2007";
+    QTest::addRow("full date") << "31122007" << "31-12-2007";
+    QTest::addRow("half a day, nothing else") << "1" << "01-  -    ";
+    QTest::addRow("two-digit day alone") << "12" << "12-  -    ";
+}
+
+// What is shown is what the export reads: 1_-1_-2007 would read as no date.
+void MaskEditTest::dateFieldCompletesAOneDigitDayAndMonthOnLeaving() {
+    QFETCH(QString, keys);
+    QFETCH(QString, left);
+    TMaskEdit* field = field_;
+    field->SetText(QStringLiteral("  -  -    "));
+    other_->setFocus();
+    QTest::keyClick(other_, Qt::Key_Tab);
+    QTest::keyClicks(field, keys);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != field);
+    QCOMPARE(field->Text(), left);
+}
+
+void MaskEditTest::dateFieldTakesAPastedDateInTheCommonForms_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");
+    const QString before = QStringLiteral("01-01-1995");
+    QTest::addRow("ISO") << "2007-01-31" << "31-01-2007";
+    QTest::addRow("dotted") << "31.01.2007" << "31-01-2007";
+    QTest::addRow("slashed") << "31/01/2007" << "31-01-2007";
+    QTest::addRow("one-digit month") << "31-1-2007" << "31-01-2007";
+    QTest::addRow("keypad commas") << "1,2,2007" << "01-02-2007";
+    QTest::addRow("with blanks and a line end") << " 31.1.2007\r\n" << "31-01-2007";
+    // Refused, with a beep: the century of 07 would be a guess.
+    QTest::addRow("two-digit year") << "31.1.07" << before;
+    QTest::addRow("mixed separators") << "31.01/2007" << before;
+    QTest::addRow("no month 13") << "2007-13-01" << before;
+    QTest::addRow("no day 32") << "32.01.2007" << before;
+    QTest::addRow("words") << "jutro" << before;
+    QTest::addRow("empty") << "" << before;
+}
+
+void MaskEditTest::dateFieldTakesAPastedDateInTheCommonForms() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    TMaskEdit* field = field_;
+    for (const QKeyCombination paste : {QKeyCombination(Qt::ControlModifier, Qt::Key_V),
+                                        QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert)}) {
+        field->SetText(QStringLiteral("01-01-1995"));
+        field->setFocus();
+        field->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QSignalSpy beeped(field, &TMaskEdit::beeped);
+        QTest::keyClick(field, paste.key(), paste.keyboardModifiers());
+        QCOMPARE(field->Text(), text);
+        QCOMPARE(beeped.count(), text == QLatin1String("01-01-1995") ? 1 : 0);
+    }
 }
 
 void MaskEditTest::dateFieldEscapeRestoresTheTextItHadOnFocus() {
