@@ -6,7 +6,9 @@
 #include "glyphs.h"
 #include "local_date_delegate.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -132,6 +134,11 @@ void TFilenameEdit::PrepareDialog() {
 void TFilenameEdit::Browse() {
     PrepareDialog();
     const bool confirmed = Dialog().exec() == QDialog::Accepted;
+    // The name box's completion list may still be open, holding the keyboard:
+    // the first key typed after the dialog would only close it.
+    for (QCompleter* completer : Dialog().findChildren<QCompleter*>()) {
+        completer->popup()->hide();
+    }
     setFocus(Qt::OtherFocusReason);
     if (!confirmed || Dialog().selectedFiles().isEmpty()) {
         return;

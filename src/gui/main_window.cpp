@@ -218,7 +218,7 @@ void TForm1::btn_1Click() {
 }
 
 // The start of the range unless only the end is no date.
-QWidget& TForm1::FieldAtFaultInRange() const {
+TMaskEdit& TForm1::FieldAtFaultInRange() const {
     const auto isDate = [](const TMaskEdit& field) {
         try {
             return DateTextToBound(DateFieldBytes(field)).has_value();
@@ -248,7 +248,9 @@ void TForm1::btn_2Click() {
     case eoBadDateRange:
         ShowMessageBox(QStringLiteral("Niewłaściwy zakres dat!"),
                        QStringLiteral("Katastrofalny błąd"), QMessageBox::Critical);
+        // Selected, the faulty date is typed over at once.
         FieldAtFaultInRange().setFocus(Qt::OtherFocusReason);
+        FieldAtFaultInRange().selectAll();
         break;
     case eoInvoiceFileMissing:
         // Qt breaks the line only at a line feed.

@@ -37,7 +37,7 @@ protected:
 
 private:
     void FormShow();
-    QWidget& FieldAtFaultInRange() const;
+    TMaskEdit& FieldAtFaultInRange() const;
     void ApplyDesignFonts();
     void RunExport();
 

@@ -24,6 +24,8 @@ start_x_session 1024 600
 eval "$(dbus-launch --sh-syntax)"
 bus=$DBUS_SESSION_BUS_PID
 
+# One invoice, undated, for an export that goes through.
+head -c 4642 /dev/zero >"$work/FAKT2007.REK"
 # A Polish desktop; Qt speaks to the accessibility bus without waiting for a
 # screen reader to ask.
 (cd "$work" && LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8 QT_QPA_PLATFORM=xcb \

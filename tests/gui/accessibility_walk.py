@@ -43,7 +43,9 @@ def wait_for(find, what, seconds=10):
         if found is not None:
             return found
         time.sleep(0.2)
-    print("FAILED: no " + what, flush=True)
+    shown = [(n.name, [c.name for c in nodes(n) if c.getRoleName() == "label"])
+             for n in nodes(program()) if n.getRoleName() in ("frame", "dialog", "alert")]
+    print(f"FAILED: no {what} (windows: {shown})", flush=True)
     sys.exit(1)
 
 
@@ -120,32 +122,79 @@ def check_named(window, expected):
 main = wait_for(window_named("KORVAN Faktury to CSV exporter"), "main window on the bus", 20)
 check_named(main, EXPECTED_MAIN)
 
+def alert_text(title):
+    alert = wait_for(window_named(title), "message box " + title)
+    check(alert.getRoleName() == "alert", f"the message box is an alert (is {alert.getRoleName()})")
+    return "\n".join([n.name for n in nodes(alert)] + [text_of(n) for n in nodes(alert)
+                                                        if "Text" in pyatspi.listInterfaces(n)])
+
+
 # Tab from the text box to "od" selects the whole date: a short date typed
-# there starts it over, and the export judges what was typed.
+# there starts it over, and Enter reads it as shown, completed.
 activate("KORVAN Faktury")
 keys("Tab", "Tab", "Tab", "Tab")
 field = focused()
 check(field is not None and field.name == "2) zakres dat dokumentów do eksportu: od",
       "Tab four times reaches the start date (focus on %r)" % (field and field.name))
-type_text("1-1-2007")
+type_text("1.1.2007")
 # Qt leaves the empty digit positions out of the text it gives (the field
 # shows 1_-1_-2007); mixed with the old date it would read 11-11-2007.
 typed = text_of(field).replace(" ", "").replace("_", "")
 check(typed == "1-1-2007", f"the start date holds 1-1-2007 and nothing else (holds {typed!r})")
 keys("Return")
-alert = wait_for(window_named("Katastrofalny"), "message box")
-check(alert.getRoleName() == "alert", f"the message box is an alert (is {alert.getRoleName()})")
-texts = [n.name for n in nodes(alert)] + [text_of(n) for n in nodes(alert)
-                                          if "Text" in pyatspi.listInterfaces(n)]
-check(any("Niewłaściwy zakres dat!" in t for t in texts), "the alert says Niewłaściwy zakres dat!")
+check(text_of(field) == "01-01-2007", f"Enter completes the date (holds {text_of(field)!r})")
+# The range is sound now; the empty invoice file field is what is missing.
+check("Taki plik faktur nie istnieje" in alert_text("Katastrofalny"),
+      "the alert says Taki plik faktur nie istnieje")
 keys("Return")
 time.sleep(0.5)
 refocused = focused()
-check(refocused is not None and refocused.name.endswith(": od"),
-      "the focus is back in the start date")
+check(refocused is not None and refocused.name == "1) plik faktur KORVAN:",
+      "the focus is in the invoice file field")
+
+# A date that does not exist is a bad range, and the focus goes back to it.
+keys("alt+2")
+type_text("31-02-2007")
+keys("Return")
+check("Niewłaściwy zakres dat!" in alert_text("Katastrofalny"), "the alert says Niewłaściwy zakres dat!")
+keys("Return")
+time.sleep(0.5)
+refocused = focused()
+check(refocused is not None and refocused.name.endswith(": od"), "the focus is back in the start date")
+type_text("01.01.1995")
+
+# The browse dialog: a file chosen with the keyboard, then the next keys
+# typed arrive in the field, every one of them.
+keys("alt+1")
+keys("alt+Down")
+dialog = wait_for(window_named("Browse"), "browse dialog")
+type_text("FAKT2007.REK")
+keys("Return")
+time.sleep(1)
+type_text("abc")
+field = focused()
+check(field is not None and field.name == "1) plik faktur KORVAN:",
+      "after the browse dialog the screen reader's focus is in the field (is on %r %r)"
+      % (field and field.getRoleName(), field and field.name))
+check(field is not None and text_of(field).endswith("FAKT2007.REKabc"),
+      f"every key typed after the dialog arrives (field holds {field and text_of(field)!r})")
+keys("BackSpace", "BackSpace", "BackSpace")
+
+# An export says how many invoices it wrote.
+keys("Return")
+said = alert_text("Informacja")
+check("Koniec eksportu!" in said and "1 faktura" in said,
+      f"the closing box says how many invoices went out ({said!r})")
+keys("Return")
+
+# F1 opens the help, as Alt+P does.
+keys("F1")
+help_window = wait_for(window_named("POmoc w odnalezieniu"), "help window from F1")
+keys("Return")
+time.sleep(0.5)
 
 # The help window: its picture described, its OK button focused.
-keys("shift+Tab", "shift+Tab", "space")
+keys("alt+p")
 help_window = wait_for(window_named("POmoc w odnalezieniu"), "help window")
 picture = [n for n in nodes(help_window) if n.name.startswith("Ekran programu KORVAN")]
 check(len(picture) == 1 and "FAKT2007.REK" in picture[0].description,

@@ -260,8 +260,9 @@ void MainWindowTest::textsAreWholeInTheirDesignedPlaces() {
     const int indicator =
         box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
     const int boxText = indicator + box->fontMetrics().horizontalAdvance(Shown(box->text()));
-    QVERIFY2(boxText <= box->width(),
-             qPrintable(QStringLiteral("check box text to %1 of %2").arg(boxText).arg(box->width())));
+    QVERIFY2(
+        boxText <= box->width(),
+        qPrintable(QStringLiteral("check box text to %1 of %2").arg(boxText).arg(box->width())));
     auto* memo = Child<QPlainTextEdit>("mmo_1");
     const int memoText = memo->fontMetrics().horizontalAdvance(memo->toPlainText()) +
                          2 * (memo->frameWidth() + qRound(memo->document()->documentMargin()));
@@ -560,6 +561,7 @@ void MainWindowTest::badRangeShowsItsMessage() {
     QCOMPARE(box.buttons, 1);
     Reactivate(*form_);
     QCOMPARE(QApplication::focusWidget()->objectName(), atFault);
+    QCOMPARE(Child<TMaskEdit>(atFault.toLatin1().constData())->selectedText().size(), 10);
 }
 
 void MainWindowTest::missingInvoiceFileShowsTheNameAndFocusesTheField() {

@@ -157,14 +157,22 @@ void MaskEditTest::dateFieldTyping() {
 void MaskEditTest::dateFieldCompletesAOneDigitDayAndMonthOnLeaving_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("left");
-    QTest::addRow("dotted") << "1.1.2007" << "01-01-2007";
-    QTest::addRow("two-digit day") << "15.3.2007" << "15-03-2007";
-    QTest::addRow("keypad comma") << "1,1,2007" << "01-01-2007";
-    QTest::addRow("dashed") << "1-1-2007" << "01-01-2007";
-    QTest::addRow("month only") << "-5-2007" << "  -05-2007";
-    QTest::addRow("full date") << "31122007" << "31-12-2007";
-    QTest::addRow("half a day, nothing else") << "1" << "01-  -    ";
-    QTest::addRow("two-digit day alone") << "12" << "12-  -    ";
+    QTest::addRow("dotted") << "1.1.2007"
+                            << "01-01-2007";
+    QTest::addRow("two-digit day") << "15.3.2007"
+                                   << "15-03-2007";
+    QTest::addRow("keypad comma") << "1,1,2007"
+                                  << "01-01-2007";
+    QTest::addRow("dashed") << "1-1-2007"
+                            << "01-01-2007";
+    QTest::addRow("month only") << "-5-2007"
+                                << "  -05-2007";
+    QTest::addRow("full date") << "31122007"
+                               << "31-12-2007";
+    QTest::addRow("half a day, nothing else") << "1"
+                                              << "01-  -    ";
+    QTest::addRow("two-digit day alone") << "12"
+                                         << "12-  -    ";
 }
 
 // What is shown is what the export reads: 1_-1_-2007 would read as no date.
@@ -185,12 +193,18 @@ void MaskEditTest::dateFieldTakesAPastedDateInTheCommonForms_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("text");
     const QString before = QStringLiteral("01-01-1995");
-    QTest::addRow("ISO") << "2007-01-31" << "31-01-2007";
-    QTest::addRow("dotted") << "31.01.2007" << "31-01-2007";
-    QTest::addRow("slashed") << "31/01/2007" << "31-01-2007";
-    QTest::addRow("one-digit month") << "31-1-2007" << "31-01-2007";
-    QTest::addRow("keypad commas") << "1,2,2007" << "01-02-2007";
-    QTest::addRow("with blanks and a line end") << " 31.1.2007\r\n" << "31-01-2007";
+    QTest::addRow("ISO") << "2007-01-31"
+                         << "31-01-2007";
+    QTest::addRow("dotted") << "31.01.2007"
+                            << "31-01-2007";
+    QTest::addRow("slashed") << "31/01/2007"
+                             << "31-01-2007";
+    QTest::addRow("one-digit month") << "31-1-2007"
+                                     << "31-01-2007";
+    QTest::addRow("keypad commas") << "1,2,2007"
+                                   << "01-02-2007";
+    QTest::addRow("with blanks and a line end") << " 31.1.2007\r\n"
+                                                << "31-01-2007";
     // Refused, with a beep: the century of 07 would be a guess.
     QTest::addRow("two-digit year") << "31.1.07" << before;
     QTest::addRow("mixed separators") << "31.01/2007" << before;
