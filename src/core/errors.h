@@ -70,6 +70,12 @@ public:
         : Exception("Stream write error", std::move(reason)) {}
 };
 
+// The user stopped the run: the CSV was not touched.
+class EExportCancelled final : public Exception {
+public:
+    EExportCancelled() : Exception("Eksport przerwany") {}
+};
+
 // Memory ran out: the run stops with its CSV untouched.
 class EOutOfMemory final : public Exception {
 public:

@@ -83,11 +83,25 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
     }
     TInvoiceFile file = OpenInvoiceFile(invoiceFileName);
     const std::unique_ptr<TCsvFile> csv = OpenCsv(outputFileName, file.Identity(), options);
+    TReadProgress progress;
+    if (options.progress) {
+        const std::optional<std::uint64_t> inFile =
+            file.IsStream() ? std::nullopt : std::optional(file.WholeRecords());
+        progress = [&options, inFile](std::uint64_t read) {
+            return options.progress({.recordsRead = read, .recordsInFile = inFile});
+        };
+    }
+    // Dropped unfinished, the CSV leaves the old file as it was.
+    const auto readKeptLines = [&](TLineForms forms, const TTakeLine& take) {
+        if (!ReadKeptLines(file, *range, forms, take, progress)) {
+            throw EExportCancelled();
+        }
+    };
     // Lines go straight to the new file, unless they must be sorted first or
     // the old file would be cut before the run is sure to succeed.
     const bool quote = options.format.quote;
     if (!options.sort && !csv->WritesInPlace()) {
-        ReadKeptLines(file, *range, {.plain = !quote, .quoted = quote},
+        readKeptLines({.plain = !quote, .quoted = quote},
                       [&](std::string_view plain, std::string_view quoted) {
                           csv->Add(quote ? quoted : plain);
                       });
@@ -98,7 +112,7 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
     }
     const TLineForms forms{.plain = options.sort || !quote, .quoted = quote};
     HeldLines held(forms);
-    ReadKeptLines(file, *range, forms, [&](std::string_view plain, std::string_view quoted) {
+    readKeptLines(forms, [&](std::string_view plain, std::string_view quoted) {
         if (held.plain) {
             held.plain->Add(plain);
         }

@@ -3,6 +3,8 @@
 #include "csv_file.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace korvan {
@@ -21,11 +23,23 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
                          const std::string& dateToText, const std::string& outputFileName,
                          bool sort);
 
-// What the command line may ask beyond that; the defaults are the export above.
+// How far a run has read, for a progress display.
+struct TExportProgress {
+    std::uint64_t recordsRead = 0;
+    std::optional<std::uint64_t> recordsInFile; // none for a stream
+};
+
+// Called between batches of records; false stops the run, which then raises
+// EExportCancelled with the old CSV as it was.
+using TExportProgressReport = std::function<bool(const TExportProgress&)>;
+
+// What the command line and the window may ask beyond that; the defaults are
+// the export above.
 struct TExportOptions {
     bool sort = false;
     TCsvFormat format;
     bool toStandardOutput = false; // instead of the output file, whose name is then unused
+    TExportProgressReport progress;
 };
 
 // What a finished export wrote, for the closing message.

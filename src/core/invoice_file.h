@@ -23,6 +23,8 @@ public:
     std::uint64_t WholeRecords() const;
     // A pipe, a named pipe or a socket, read in order to its end.
     bool IsStream() const;
+    // The whole records read so far.
+    std::uint64_t RecordsRead() const { return recordsRead_; }
 
 private:
     friend bool InvoiceFileAtEnd(TInvoiceFile& file);

@@ -44,13 +44,17 @@ private:
 
 } // namespace
 
-void ReadKeptLines(TInvoiceFile& file, const TDateRange& range, TLineForms forms,
-                   const TTakeLine& take) {
+bool ReadKeptLines(TInvoiceFile& file, const TDateRange& range, TLineForms forms,
+                   const TTakeLine& take, const TReadProgress& progress) {
     std::vector<TFaktura> records(kRecordsPerBatch);
     LineMaker maker(range, forms, take);
     while (const std::size_t count = ReadInvoiceRecords(file, records)) {
         maker.Take(std::span(records).first(count));
+        if (progress && !progress(file.RecordsRead())) {
+            return false;
+        }
     }
+    return true;
 }
 
 } // namespace korvan

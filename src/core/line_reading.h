@@ -3,6 +3,7 @@
 #include "date_text.h"
 #include "invoice_file.h"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -27,11 +28,15 @@ struct TLineForms {
 // empty in a form not asked for.
 using TTakeLine = std::function<void(std::string_view plain, std::string_view quoted)>;
 
+// Called after each batch of records with the records read so far; false
+// stops the reading.
+using TReadProgress = std::function<bool(std::uint64_t recordsRead)>;
+
 // Reads the invoice file to its end, a batch of records at a time, and makes
 // the line of every record the range keeps, in file order: the first failure
 // (reading, a date, or take) is raised with the lines before it taken, and
-// ends the reading.
-void ReadKeptLines(TInvoiceFile& file, const TDateRange& range, TLineForms forms,
-                   const TTakeLine& take);
+// ends the reading. Returns false where progress stopped it.
+bool ReadKeptLines(TInvoiceFile& file, const TDateRange& range, TLineForms forms,
+                   const TTakeLine& take, const TReadProgress& progress = {});
 
 } // namespace korvan

@@ -4,6 +4,7 @@
 #include "core_text.h"
 #include "date_text.h"
 #include "errors.h"
+#include "export_progress.h"
 #include "export_run.h"
 #include "filename_edit.h"
 #include "glyphs.h"
@@ -237,12 +238,21 @@ void TForm1::btn_2Click() {
     const std::string outputFile = ui_->ed_2->FileName();
     TExportOutcome outcome = eoDone;
     TExportReport report;
-    {
+    try {
         BusyCursor busy;
+        TExportProgressDialog progress(this);
         TExportOptions options;
         options.sort = ui_->chk_1->isChecked();
+        options.progress = [&progress](const korvan::TExportProgress& read) {
+            return progress.Report(read);
+        };
         outcome = ExportRun(invoiceFile, DateFieldBytes(*ui_->ed_3), DateFieldBytes(*ui_->ed_4),
                             outputFile, options, &report);
+    } catch (const EExportCancelled&) {
+        ShowMessageBox(QStringLiteral("Eksport przerwany.\nPlik %1 pozostał bez zmian.")
+                           .arg(FromCoreText(outputFile)),
+                       QStringLiteral("Informacja"), QMessageBox::Information);
+        return;
     }
     switch (outcome) {
     case eoBadDateRange:

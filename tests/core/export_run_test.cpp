@@ -116,6 +116,40 @@ TEST_F(ExportRunTest, ReportsHowManyInvoicesWereWritten) {
     }
 }
 
+// A long run tells how far it has read, and stops when asked, leaving the old
+// CSV and no temporary file, sorted or not.
+TEST_F(ExportRunTest, ReportsItsProgressAndStopsWhenAsked) {
+    const std::vector<RecordBuilder> records(500, Named("n", 1, 2, 2007));
+    test::WriteFile(invoices_, test::Concat(records));
+    for (const bool sort : {false, true}) {
+        SCOPED_TRACE(sort);
+        test::WriteFile(output_, kOldCsv);
+        std::vector<TExportProgress> seen;
+        TExportOptions options;
+        options.sort = sort;
+        options.progress = [&](const TExportProgress& progress) {
+            seen.push_back(progress);
+            return true;
+        };
+        ASSERT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, options), eoDone);
+        ASSERT_GT(seen.size(), 2U);
+        EXPECT_EQ(seen.back().recordsRead, 500U);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].recordsInFile, std::optional<std::uint64_t>(500));
+            EXPECT_TRUE(i == 0 || seen[i].recordsRead > seen[i - 1].recordsRead);
+        }
+
+        test::WriteFile(output_, kOldCsv);
+        int calls = 0;
+        options.progress = [&](const TExportProgress&) { return ++calls < 3; };
+        EXPECT_THROW(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, options),
+                     EExportCancelled);
+        EXPECT_EQ(calls, 3);
+        EXPECT_EQ(Output(), kOldCsv);
+        EXPECT_EQ(test::FolderEntries(dir_.Path()).size(), 2U);
+    }
+}
+
 TEST(InvoiceCountText, TakesThePolishPluralForm) {
     const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0 faktur"},      {1, "1 faktura"},      {2, "2 faktury"},       {4, "4 faktury"},

@@ -29,8 +29,18 @@
 
 #include <cerrno>
 
+#include <QProgressBar>
+#include <QProgressDialog>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using korvan::gui::TFilenameEdit;
@@ -89,6 +99,7 @@ private slots:
     void namesInAnyScriptReachTheFilesAndTheMessages();
     void errorsReachTheGeneralErrorReportAndTheWindowGoesOn();
     void aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram();
+    void aSlowExportShowsItsProgressAndEscapeKeepsTheOldCsv();
 
 private:
     template <typename T> T* Child(const char* name) {
@@ -762,6 +773,59 @@ void MainWindowTest::aFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram() {
                               korvan::gui::FromCoreText(korvan::os::SystemErrorText(EFBIG)));
     QCOMPARE(korvan::test::ReadFile(outputName), std::string("old;\r\n"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
+}
+
+// A named pipe fed slowly stands in for a file on a slow network share.
+void MainWindowTest::aSlowExportShowsItsProgressAndEscapeKeepsTheOldCsv() {
+#ifdef Q_OS_WIN
+    QSKIP("A POSIX named pipe stands in for the slow share");
+#else
+    const QString invoices = dir_->filePath(QStringLiteral("FAKT.REK"));
+    QVERIFY(::mkfifo(korvan::gui::CoreText(invoices).c_str(), 0600) == 0);
+    const QString output = dir_->filePath(QStringLiteral("wynik.csv"));
+    korvan::test::WriteFile(korvan::gui::CoreText(output), "old;\r\n");
+    korvan::test::RecordBuilder record;
+    record.Text(32, "Kowalski").Date(5, 3, 2007);
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        const int pipe = ::open(korvan::gui::CoreText(invoices).c_str(), O_WRONLY | O_CLOEXEC);
+        const std::string ten = korvan::test::Concat(std::vector(10, record));
+        for (int round = 0; round < 1000 && !stop; ++round) {
+            if (::write(pipe, ten.data(), ten.size()) < 0) {
+                break; // the reader is gone
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(pipe);
+    });
+    Child<TFilenameEdit>("ed_1")->setText(invoices);
+    Child<TFilenameEdit>("ed_2")->setText(output);
+
+    QString label;
+    bool hadBar = false;
+    korvan::test::CloseNextModal(
+        [&](QWidget* modal) {
+            auto* progress = qobject_cast<QProgressDialog*>(modal);
+            QVERIFY(progress != nullptr);
+            // Let it show some progress first.
+            QTRY_VERIFY(progress->labelText().contains(QLatin1String("MB")));
+            label = progress->labelText();
+            hadBar = progress->findChild<QProgressBar*>() != nullptr;
+            QTest::keyClick(progress, Qt::Key_Escape);
+        },
+        10000);
+    SeenBox box;
+    korvan::test::CloseNextMessageBox(box, 20000);
+    Child<QPushButton>("btn_2")->click();
+    stop = true;
+    writer.join();
+    QVERIFY2(label.startsWith(QLatin1String("Przeczytano ")), qPrintable(label));
+    QVERIFY(hadBar);
+    QCOMPARE(box.text, QStringLiteral("Eksport przerwany.\nPlik ") + output +
+                           QStringLiteral(" pozostał bez zmian."));
+    QCOMPARE(korvan::test::ReadFile(korvan::gui::CoreText(output)), std::string("old;\r\n"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 #endif
 }
 
