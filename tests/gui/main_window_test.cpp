@@ -3,6 +3,7 @@
 #include "date_text.h"
 #include "export_run.h"
 #include "filename_edit.h"
+#include "focus_frame_style.h"
 #include "help_window.h"
 #include "main_window.h"
 #include "mask_edit.h"
@@ -34,6 +35,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #ifndef Q_OS_WIN
@@ -78,6 +80,7 @@ private slots:
     void controlsStandWhereTheDesignPutsThem_data();
     void controlsStandWhereTheDesignPutsThem();
     void tabOrderFollowsTheDesign();
+    void controlsStandOutEnoughToSee();
     void shortcutsReachTheNumberedControlsAndTheButtons();
     void enterInADateFieldReadsTheDateAsShown();
     void textsAreWholeInTheirDesignedPlaces();
@@ -286,6 +289,89 @@ void MainWindowTest::textsAreWholeInTheirDesignedPlaces() {
                            (button->icon().isNull() ? 0 : button->iconSize().width() + 4) + 8;
         QVERIFY2(needed <= button->width(), name);
     }
+}
+
+namespace {
+
+double Luminance(QColor colour) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+// WCAG 2.1's contrast ratio.
+double Contrast(QColor a, QColor b) {
+    const double lighter = std::max(Luminance(a), Luminance(b));
+    const double darker = std::min(Luminance(a), Luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+} // namespace
+
+// WCAG 2.1 AA, read off what is drawn: selected text 4.5:1, the fields'
+// borders, the check box's outline and the focus line 3:1 against what they
+// stand on. Windows' own style draws its own.
+void MainWindowTest::controlsStandOutEnoughToSee() {
+    if (qobject_cast<korvan::gui::TFocusFrameStyle*>(QApplication::style()) == nullptr) {
+        QSKIP("Only Qt's Fusion style is ours to mend");
+    }
+    const QImage window = form_->grab().toImage();
+    const auto windowAt = [&](QWidget* widget, QPoint point) {
+        return window.pixelColor(widget->mapTo(form_.get(), point));
+    };
+    auto* field = Child<TFilenameEdit>("ed_1");
+    const int middle = field->height() / 2;
+    const QColor border = windowAt(field, {0, middle});
+    qInfo("field border %.2f:1 on its white, %.2f:1 on the window",
+          Contrast(border, windowAt(field, {4, middle})),
+          Contrast(border, windowAt(field, {-3, middle})));
+    QVERIFY2(Contrast(border, windowAt(field, {4, middle})) >= 3.0, "field border on its white");
+    QVERIFY2(Contrast(border, windowAt(field, {-3, middle})) >= 3.0, "field border on the window");
+
+    auto* box = Child<QCheckBox>("chk_1");
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QPoint edge(indicator.left(), indicator.center().y());
+    const QColor outline = windowAt(box, edge);
+    qInfo("check box outline %.2f:1 inside, %.2f:1 outside",
+          Contrast(outline, windowAt(box, edge + QPoint(3, 0))),
+          Contrast(outline, windowAt(box, edge - QPoint(2, 0))));
+    QVERIFY2(Contrast(outline, windowAt(box, edge + QPoint(3, 0))) >= 3.0, "check box inside");
+    QVERIFY2(Contrast(outline, windowAt(box, edge - QPoint(2, 0))) >= 3.0, "check box outside");
+
+    // Tab onto the start date selects it; Tab on to the export button shows its focus.
+    Child<QWidget>("ed_2")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* date = Child<TMaskEdit>("ed_3");
+    QVERIFY(date->hasSelectedText());
+    const QPalette palette = date->palette();
+    QVERIFY(Contrast(palette.color(QPalette::Highlight),
+                     palette.color(QPalette::HighlightedText)) >= 4.5);
+    // and the selection is drawn in that colour.
+    const QImage selected = date->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int inSelectionColour = 0;
+    for (int y = 0; y < selected.height(); ++y) {
+        for (int x = 0; x < selected.width(); ++x) {
+            inSelectionColour += selected.pixelColor(x, y) == palette.color(QPalette::Highlight);
+        }
+    }
+    QVERIFY(inSelectionColour > 100);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* button = Child<QPushButton>("btn_2");
+    QCOMPARE(QApplication::focusWidget(), button);
+    const QImage focused = button->grab().toImage();
+    const int x = button->width() / 2 + 30; // clear of the caption
+    qInfo("selected text %.2f:1, focus line %.2f:1",
+          Contrast(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText)),
+          Contrast(focused.pixelColor(x, 3), focused.pixelColor(x, 6)));
+    QVERIFY2(Contrast(focused.pixelColor(x, 3), focused.pixelColor(x, 6)) >= 3.0,
+             "focus line on the button's face");
 }
 
 // Alt and the caption's number reach its control; Alt+P and F1 open the help,
