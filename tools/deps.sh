@@ -26,7 +26,8 @@ if [ "${1:-}" = "--windows" ]; then
     # (the message box's text), Liberation (the design font's stand-in, which
     # Wine finds through fontconfig) and Qt's Polish texts.
     packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 nsis libqt6core6 libjpeg62-turbo
-        xvfb openbox xdotool xclip x11-utils fonts-liberation fonts-wine qt6-translations-l10n locales)
+        xvfb openbox xdotool xclip x11-utils fonts-liberation fonts-wine
+        qt6-translations-l10n locales)
 fi
 if [ "${1:-}" = "--windows-qt" ]; then
     # tools/windows_qt.sh: Debian's sources unpacked and built with the host's Qt tools.

@@ -50,6 +50,7 @@ QString ApplicationTitle(const QString& programFile) {
 
 namespace {
 
+#ifndef Q_OS_WIN
 // A Western European strike of a bitmap font lacks them, and a letter
 // borrowed from another font breaks the line's width.
 bool HasPolishLetters(const QString& family, int pixelSize) {
@@ -60,6 +61,7 @@ bool HasPolishLetters(const QString& family, int pixelSize) {
     return std::all_of(letters.begin(), letters.end(),
                        [&](QChar letter) { return metrics.inFont(letter); });
 }
+#endif
 
 // "MS Sans Serif" where it can be drawn at the size asked for, Polish letters
 // included: as an outline font, or as the bitmap font every Windows has where
@@ -69,11 +71,17 @@ bool HasPolishLetters(const QString& family, int pixelSize) {
 // font that is no wider, so that every text fits the designed places at the
 // same size. Asking for a family by name is not enough: fontconfig answers
 // with a wider substitute.
-QString DesignFontFamily(int pixelSize) {
+QString DesignFontFamily([[maybe_unused]] int pixelSize) {
+#ifndef Q_OS_WIN
+    // Windows' font database calls a bitmap font in a TrueType file (Wine's
+    // MS Sans Serif, 13 to 20 pixels only) scalable, and then draws its
+    // strikes stretched: there the outline font Windows itself puts in its
+    // place, made to the same metrics, serves at every size and scale.
     static const QString kDesigned = QStringLiteral("MS Sans Serif");
     if (DrawsAtItsOwnSize(kDesigned, pixelSize) && HasPolishLetters(kDesigned, pixelSize)) {
         return kDesigned;
     }
+#endif
     const QStringList installed = QFontDatabase::families();
     for (const char* family : {"Microsoft Sans Serif", "Tahoma", "Liberation Sans Narrow",
                                "Arial Narrow", "DejaVu Sans Condensed", "Liberation Sans"}) {

@@ -1,7 +1,7 @@
 #!/bin/bash
 # korvan2csv.exe in a real window under Wine (Xvfb and openbox), used as a
 # Polish user would, with Polish letters in every path:
-#  1. Tab into the invoice file field, type "Faktury łódź\FAKT żółć.REK",
+#  1. Tab into the invoice file field, paste "Faktury łódź\FAKT żółć.REK",
 #     leave the CSV at its default and press Enter: the CSV lands in the
 #     user's Documents folder as _eksport_CSV.CSV.
 #  2. Paste the invoice file's name into the CSV field: the error box names
@@ -44,12 +44,13 @@ rm -f "$default_csv"
 
 # The text of the box now active, as its Ctrl+C copies it.
 box_text() {
-    local shown=
-    printf '' | xclip -selection clipboard
-    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    local shown= marker=nothing-copied-yet
+    printf '%s' "$marker" | xclip -selection clipboard
+    timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null || true
     xdotool key ctrl+c
     for _ in $(seq 50); do
-        shown=$(xclip -selection clipboard -o 2>/dev/null | tr -d '\r') && [ -n "$shown" ] && break
+        shown=$(xclip -selection clipboard -o 2>/dev/null | tr -d '\r')
+        [ -n "$shown" ] && [ "$shown" != "$marker" ] && break
         sleep 0.1
     done
     echo "$shown"
@@ -74,13 +75,16 @@ expect_done_box() {
 "$wine" "$program" >program.log 2>&1 &
 app=$!
 main=$(window_named "KORVAN Faktury to CSV exporter")
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+timeout 5 xdotool windowactivate --sync "$main" 2>/dev/null || true
 sleep 1
 screenshot main-window
 
 # 1. The focus starts in the text box; Tab reaches the invoice file field.
+# xdotool types a letter its keyboard lacks by remapping a key for the
+# moment, which Wine does not follow: Polish names are pasted here (the
+# window tests type them with their own key events).
 xdotool key --delay 80 Tab
-xdotool type --delay 60 'Faktury łódź\FAKT żółć.REK'
+paste_text 'Faktury łódź\FAKT żółć.REK'
 screenshot filled-in
 xdotool key Return
 expect_done_box default
@@ -88,9 +92,10 @@ cmp expected.csv "$default_csv" || fail "the default CSV in Documents differs fr
 rm -f "$default_csv"
 
 # 2. Tab, Tab: the help button, then the CSV field.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+timeout 5 xdotool windowactivate --sync "$main" 2>/dev/null || true
 xdotool key --delay 80 Tab Tab
 paste_text 'Faktury łódź\FAKT żółć.REK'
+screenshot csv-pasted
 xdotool key Return
 report=$(window_named "Korvan2csv")
 screenshot refused
@@ -100,7 +105,7 @@ grep -qF 'Plik wynikowy nie może być plikiem faktur: Faktury łódź\FAKT żó
 xdotool key Return
 
 # 3. The field still has the focus.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+timeout 5 xdotool windowactivate --sync "$main" 2>/dev/null || true
 paste_text 'Faktury łódź\wynik ąę中.csv'
 xdotool key Return
 expect_done_box polish
