@@ -83,7 +83,7 @@ void TMaskEdit::PasteDate() {
         return;
     }
     SetText(date);
-    setCursorPosition(date.size());
+    setCursorPosition(static_cast<int>(date.size()));
 }
 
 void TMaskEdit::focusOutEvent(QFocusEvent* event) {
