@@ -170,12 +170,16 @@ keys("alt+Down")
 dialog = wait_for(window_named("Browse"), "browse dialog")
 type_text("FAKT2007.REK")
 keys("Return")
-time.sleep(1)
+
+
+def field_focused_again():
+    node = focused()
+    return node if node is not None and node.name == "1) plik faktur KORVAN:" else None
+
+
+wait_for(field_focused_again, "screen reader's focus back in the field after the browse dialog")
 type_text("abc")
 field = focused()
-check(field is not None and field.name == "1) plik faktur KORVAN:",
-      "after the browse dialog the screen reader's focus is in the field (is on %r %r)"
-      % (field and field.getRoleName(), field and field.name))
 check(field is not None and text_of(field).endswith("FAKT2007.REKabc"),
       f"every key typed after the dialog arrives (field holds {field and text_of(field)!r})")
 keys("BackSpace", "BackSpace", "BackSpace")
