@@ -31,7 +31,7 @@ TCsvFile::TCsvFile(const std::string& name, std::optional<os::FileIdentity> invo
     } catch (const os::ProtectedFileError&) {
         throw EFCreateError::IsInvoiceFile(name);
     } catch (const std::system_error& error) {
-        throw EFCreateError::CannotCreate(name, ReasonFor(error.code().value()));
+        throw EFCreateError::CannotCreate(name, ReasonFor(error));
     }
     Start(format);
 }
@@ -102,7 +102,7 @@ void TCsvFile::Reserve(std::uint64_t size) {
     try {
         file_->Reserve(size);
     } catch (const std::system_error& error) {
-        throw EWriteError(ReasonFor(error.code().value()));
+        throw EWriteError(ReasonFor(error));
     }
 }
 
@@ -119,7 +119,7 @@ void TCsvFile::WriteOut(std::string_view bytes) {
             os::WriteStandardOutput(bytes);
         }
     } catch (const std::system_error& error) {
-        throw EWriteError(ReasonFor(error.code().value()));
+        throw EWriteError(ReasonFor(error));
     }
 }
 
@@ -133,7 +133,7 @@ void TCsvFile::Commit() {
     } catch (const os::ProtectedFileError&) {
         throw EFCreateError::IsInvoiceFile(name_);
     } catch (const std::system_error& error) {
-        throw EWriteError(ReasonFor(error.code().value()));
+        throw EWriteError(ReasonFor(error));
     }
 }
 

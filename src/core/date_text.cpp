@@ -149,10 +149,7 @@ std::string PackedDateToText(std::uint32_t packed) {
 }
 
 TDateValue DateTextToDate(const std::string& text) {
-    const std::int32_t year = ReadIntegerOrThrow(Piece(text, 6, 4));
-    const std::int32_t month = ReadIntegerOrThrow(Piece(text, 3, 2));
-    const std::int32_t day = ReadIntegerOrThrow(Piece(text, 0, 2));
-    return EncodeDate(year, month, day);
+    return DateTextToBound(text).value_or(0);
 }
 
 std::optional<TDateValue> DateTextToBound(const std::string& text) {

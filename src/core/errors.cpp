@@ -10,8 +10,8 @@ constexpr int kDiskFull = 101;
 constexpr int kInvalidNumericInput = 106;
 } // namespace
 
-std::string ReasonFor(int systemError) {
-    return os::SystemErrorText(systemError);
+std::string ReasonFor(const std::system_error& error) {
+    return os::SystemErrorText(error.code().value());
 }
 
 EInOutError::EInOutError(int code, std::string reason)

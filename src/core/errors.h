@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace korvan {
@@ -21,9 +22,8 @@ private:
     std::string reason_;
 };
 
-// The system's reason for one of its error numbers (a std::system_error's
-// code), as Exception carries it.
-std::string ReasonFor(int systemError);
+// The system's reason for a failure of its own, as Exception carries it.
+std::string ReasonFor(const std::system_error& error);
 
 // A failure of the invoice data file, with the code of the I/O message table.
 class EInOutError final : public Exception {

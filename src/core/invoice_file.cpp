@@ -11,7 +11,7 @@ namespace korvan {
 namespace {
 
 [[noreturn]] void ThrowInOutError(const std::system_error& error) {
-    throw EInOutError(os::InOutErrorCode(error.code().value()), ReasonFor(error.code().value()));
+    throw EInOutError(os::InOutErrorCode(error.code().value()), ReasonFor(error));
 }
 
 } // namespace

@@ -64,19 +64,17 @@ bool HasPolishLetters(const QString& family, int pixelSize) {
 #endif
 
 // "MS Sans Serif" where it can be drawn at the size asked for, Polish letters
-// included: as an outline font, or as the bitmap font every Windows has where
-// it holds that very size and the screen is not scaled. Elsewhere a bitmap strike of another size
-// would be stretched out of shape, so the outline font Windows itself puts in
-// its place stands in (Tahoma under Wine), and on Linux the first installed
-// font that is no wider, so that every text fits the designed places at the
-// same size. Asking for a family by name is not enough: fontconfig answers
-// with a wider substitute.
+// included: as an outline font, or as a bitmap font holding that very size on
+// an unscaled screen. Elsewhere a bitmap strike of another size would be
+// stretched out of shape, so the outline font Windows itself puts in its place
+// stands in (Tahoma under Wine), or on Linux the first installed font that is
+// no wider, so that every text fits the designed places at the same size.
+// Asking for a family by name is not enough: fontconfig answers with a wider
+// substitute. On Windows the outline font always stands in: its font database
+// calls a bitmap font in a TrueType file (Wine's MS Sans Serif, 13 to 20
+// pixels only) scalable, and draws its strikes stretched.
 QString DesignFontFamily([[maybe_unused]] int pixelSize) {
 #ifndef Q_OS_WIN
-    // Windows' font database calls a bitmap font in a TrueType file (Wine's
-    // MS Sans Serif, 13 to 20 pixels only) scalable, and then draws its
-    // strikes stretched: there the outline font Windows itself puts in its
-    // place, made to the same metrics, serves at every size and scale.
     static const QString kDesigned = QStringLiteral("MS Sans Serif");
     if (DrawsAtItsOwnSize(kDesigned, pixelSize) && HasPolishLetters(kDesigned, pixelSize)) {
         return kDesigned;

@@ -18,8 +18,6 @@ public:
     // For ExportRun's options: false once the user has cancelled.
     bool Report(const korvan::TExportProgress& progress);
 
-    QProgressDialog& Dialog() { return dialog_; }
-
 private:
     QProgressDialog dialog_;
     QElapsedTimer sinceUpdate_;

@@ -90,25 +90,22 @@ QString TForm1::DefaultOutputFile() {
 
 namespace {
 
-// A caption as shown: without the "&" that marks its mnemonic.
-QString ShownText(const QString& caption) {
-    QString shown = caption;
-    return shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
-        .remove(u'&')
-        .replace(u'\x01', u'&');
-}
-
 // The font stretched so that the text is as wide as the given width: the
 // closest width, or with atMost the widest that does not pass it. A bitmap
 // font stays as it is: stretched it is no longer legible, and the designed
 // one is as wide as designed already.
+// The width a caption takes, its mnemonic's "&" not shown.
+int CaptionWidth(const QFont& font, const QString& caption) {
+    return QFontMetrics(font).size(Qt::TextShowMnemonic, caption).width();
+}
+
 QFont StretchedToWidth(QFont font, const QString& text, int width, bool atMost) {
     if (!QFontDatabase::isSmoothlyScalable(QFontInfo(font).family())) {
         return font;
     }
     const auto widthAt = [&](int stretch) {
         font.setStretch(stretch);
-        return QFontMetrics(font).horizontalAdvance(text);
+        return CaptionWidth(font, text);
     };
     int low = 50; // percent; the text grows with it
     int high = 200;
@@ -131,29 +128,27 @@ QFont StretchedToWidth(QFont font, const QString& text, int width, bool atMost) 
 // wider, so each label's font is stretched until its text is as wide as
 // designed: the labels then end where the design put them.
 void FitTextToDesignedWidth(QLabel& label) {
-    label.setFont(StretchedToWidth(label.font(), ShownText(label.text()), label.width(), false));
+    label.setFont(StretchedToWidth(label.font(), label.text(), label.width(), false));
     label.adjustSize();
 }
 
 // A caption in a control of fixed width: narrowed by as little as it takes
 // where a stand-in font is wider than the designed one, so that it is whole.
-void KeepCaptionWhole(QCheckBox& box) {
-    QStyleOptionButton option;
-    option.initFrom(&box);
-    const int room = box.width() -
-                     box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box).left();
-    const QString text = ShownText(box.text());
-    if (box.fontMetrics().horizontalAdvance(text) > room) {
-        box.setFont(StretchedToWidth(box.font(), text, room, true));
+void KeepCaptionWhole(QWidget& control, const QString& caption, int room) {
+    if (CaptionWidth(control.font(), caption) > room) {
+        control.setFont(StretchedToWidth(control.font(), caption, room, true));
     }
 }
 
-void KeepCaptionWhole(QPlainTextEdit& memo) {
-    const int room =
-        memo.width() - 2 * (memo.frameWidth() + qCeil(memo.document()->documentMargin()));
-    if (memo.fontMetrics().horizontalAdvance(memo.toPlainText()) > room) {
-        memo.setFont(StretchedToWidth(memo.font(), memo.toPlainText(), room, true));
-    }
+int CheckBoxCaptionRoom(const QCheckBox& box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    return box.width() -
+           box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box).left();
+}
+
+int TextBoxRoom(const QPlainTextEdit& memo) {
+    return memo.width() - 2 * (memo.frameWidth() + qCeil(memo.document()->documentMargin()));
 }
 
 } // namespace
@@ -164,8 +159,8 @@ void TForm1::ApplyDesignFonts() {
     for (QLabel* label : {ui_->lbl_1, ui_->lbl_2, ui_->lbl_3, ui_->Label1, ui_->lbl_4}) {
         FitTextToDesignedWidth(*label);
     }
-    KeepCaptionWhole(*ui_->chk_1);
-    KeepCaptionWhole(*ui_->mmo_1);
+    KeepCaptionWhole(*ui_->chk_1, ui_->chk_1->text(), CheckBoxCaptionRoom(*ui_->chk_1));
+    KeepCaptionWhole(*ui_->mmo_1, ui_->mmo_1->toPlainText(), TextBoxRoom(*ui_->mmo_1));
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -255,13 +250,15 @@ void TForm1::btn_2Click() {
         return;
     }
     switch (outcome) {
-    case eoBadDateRange:
+    case eoBadDateRange: {
         ShowMessageBox(QStringLiteral("Niewłaściwy zakres dat!"),
                        QStringLiteral("Katastrofalny błąd"), QMessageBox::Critical);
         // Selected, the faulty date is typed over at once.
-        FieldAtFaultInRange().setFocus(Qt::OtherFocusReason);
-        FieldAtFaultInRange().selectAll();
+        TMaskEdit& atFault = FieldAtFaultInRange();
+        atFault.setFocus(Qt::OtherFocusReason);
+        atFault.selectAll();
         break;
+    }
     case eoInvoiceFileMissing:
         // Qt breaks the line only at a line feed.
         ShowMessageBox(QStringLiteral("Taki plik faktur nie istnieje\n") +

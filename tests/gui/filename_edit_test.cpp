@@ -119,16 +119,10 @@ void FilenameEditTest::browseConfirmedQuotesAPathWithABlank() {
     korvan::test::WriteFile(korvan::gui::CoreText(chosen), "");
     TFilenameEdit* field = field_;
     korvan::test::CloseNextModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(dialog != nullptr);
-        // As a user would: the path typed into the name box, then Enter.
-        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(nameBox != nullptr);
-        nameBox->setText(chosen);
-        QTest::keyClick(nameBox, Qt::Key_Return);
-        if (dialog->isVisible()) {
+        QVERIFY(korvan::test::ConfirmNameInFileDialog(modal, chosen));
+        if (modal->isVisible()) {
             qWarning("the dialog refused %s", qPrintable(chosen));
-            dialog->reject();
+            static_cast<QDialog*>(modal)->reject();
         }
     });
     field->findChild<QAction*>(QStringLiteral("browse"))->trigger();

@@ -324,11 +324,11 @@ void MainWindowTest::controlsStandOutEnoughToSee() {
     auto* field = Child<TFilenameEdit>("ed_1");
     const int middle = field->height() / 2;
     const QColor border = windowAt(field, {0, middle});
-    qInfo("field border %.2f:1 on its white, %.2f:1 on the window",
-          Contrast(border, windowAt(field, {4, middle})),
-          Contrast(border, windowAt(field, {-3, middle})));
-    QVERIFY2(Contrast(border, windowAt(field, {4, middle})) >= 3.0, "field border on its white");
-    QVERIFY2(Contrast(border, windowAt(field, {-3, middle})) >= 3.0, "field border on the window");
+    const double borderInside = Contrast(border, windowAt(field, {4, middle}));
+    const double borderOutside = Contrast(border, windowAt(field, {-3, middle}));
+    qInfo("field border %.2f:1 on its white, %.2f:1 on the window", borderInside, borderOutside);
+    QVERIFY2(borderInside >= 3.0, "field border on its white");
+    QVERIFY2(borderOutside >= 3.0, "field border on the window");
 
     auto* box = Child<QCheckBox>("chk_1");
     QStyleOptionButton option;
@@ -337,11 +337,11 @@ void MainWindowTest::controlsStandOutEnoughToSee() {
         box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
     const QPoint edge(indicator.left(), indicator.center().y());
     const QColor outline = windowAt(box, edge);
-    qInfo("check box outline %.2f:1 inside, %.2f:1 outside",
-          Contrast(outline, windowAt(box, edge + QPoint(3, 0))),
-          Contrast(outline, windowAt(box, edge - QPoint(2, 0))));
-    QVERIFY2(Contrast(outline, windowAt(box, edge + QPoint(3, 0))) >= 3.0, "check box inside");
-    QVERIFY2(Contrast(outline, windowAt(box, edge - QPoint(2, 0))) >= 3.0, "check box outside");
+    const double outlineInside = Contrast(outline, windowAt(box, edge + QPoint(3, 0)));
+    const double outlineOutside = Contrast(outline, windowAt(box, edge - QPoint(2, 0)));
+    qInfo("check box outline %.2f:1 inside, %.2f:1 outside", outlineInside, outlineOutside);
+    QVERIFY2(outlineInside >= 3.0, "check box inside");
+    QVERIFY2(outlineOutside >= 3.0, "check box outside");
 
     // Tab onto the start date selects it; Tab on to the export button shows its focus.
     Child<QWidget>("ed_2")->setFocus();
@@ -349,8 +349,9 @@ void MainWindowTest::controlsStandOutEnoughToSee() {
     auto* date = Child<TMaskEdit>("ed_3");
     QVERIFY(date->hasSelectedText());
     const QPalette palette = date->palette();
-    QVERIFY(Contrast(palette.color(QPalette::Highlight),
-                     palette.color(QPalette::HighlightedText)) >= 4.5);
+    const double selection =
+        Contrast(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
+    QVERIFY(selection >= 4.5);
     // and the selection is drawn in that colour.
     const QImage selected = date->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int inSelectionColour = 0;
@@ -367,11 +368,9 @@ void MainWindowTest::controlsStandOutEnoughToSee() {
     QCOMPARE(QApplication::focusWidget(), button);
     const QImage focused = button->grab().toImage();
     const int x = button->width() / 2 + 30; // clear of the caption
-    qInfo("selected text %.2f:1, focus line %.2f:1",
-          Contrast(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText)),
-          Contrast(focused.pixelColor(x, 3), focused.pixelColor(x, 6)));
-    QVERIFY2(Contrast(focused.pixelColor(x, 3), focused.pixelColor(x, 6)) >= 3.0,
-             "focus line on the button's face");
+    const double focusLine = Contrast(focused.pixelColor(x, 3), focused.pixelColor(x, 6));
+    qInfo("selected text %.2f:1, focus line %.2f:1", selection, focusLine);
+    QVERIFY2(focusLine >= 3.0, "focus line on the button's face");
 }
 
 // Alt and the caption's number reach its control; Alt+P and F1 open the help,
@@ -741,14 +740,8 @@ void MainWindowTest::EnterName(TFilenameEdit& field, const QString& name, const 
         QApplication::clipboard()->setText(name);
         QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
     } else {
-        korvan::test::CloseNextModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            QVERIFY(dialog != nullptr);
-            auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QVERIFY(nameBox != nullptr);
-            nameBox->setText(name);
-            QTest::keyClick(nameBox, Qt::Key_Return);
-        });
+        korvan::test::CloseNextModal(
+            [&](QWidget* modal) { QVERIFY(korvan::test::ConfirmNameInFileDialog(modal, name)); });
         QTest::keyClick(&field, Qt::Key_Down, Qt::AltModifier);
         Reactivate(*form_);
     }

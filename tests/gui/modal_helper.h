@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <QtTest>
 
 #include <functional>
 
@@ -70,6 +73,21 @@ inline void CloseNextModal(const std::function<void(QWidget*)>& handle, int time
         }
     });
     timer->start(10);
+}
+
+// In the browse dialog (Qt's own, as the tests use it), the name typed into
+// its name box and Enter pressed, as a user would. False where the modal
+// widget is no such dialog.
+inline bool ConfirmNameInFileDialog(QWidget* modal, const QString& name) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    auto* nameBox =
+        dialog == nullptr ? nullptr : dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (nameBox == nullptr) {
+        return false;
+    }
+    nameBox->setText(name);
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    return true;
 }
 
 } // namespace korvan::test
