@@ -319,7 +319,8 @@ void PrintRow(const char* what, unsigned records, double inputMb, const Measured
 // The command line that exports invoices to csv, sorted or not.
 std::vector<std::string> ExportArgs(const std::string& invoices, const std::string& csv,
                                     bool sort) {
-    std::vector<std::string> args{KORVAN_CLI_PATH, invoices, kFrom, kTo, csv};
+    // Quiet: the closing lines would land between the benchmark's own.
+    std::vector<std::string> args{KORVAN_CLI_PATH, "--quiet", invoices, kFrom, kTo, csv};
     if (sort) {
         args.insert(args.begin() + 1, "--sort");
     }
