@@ -256,6 +256,9 @@ void UsePolishForQtTexts(QApplication& app) {
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Whatever Qt keeps for us goes under the program's own name, which the
+    // uninstaller removes.
+    setOrganizationName(QStringLiteral("korvan2csv"));
     setApplicationName(ApplicationTitle());
     setWindowIcon(ProgramIcon());
     UsePolishForQtTexts(*this);

@@ -5,10 +5,12 @@
 #include "field_file_name.h"
 #include "glyphs.h"
 #include "local_date_delegate.h"
+#include "platform/native_file_dialog.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -71,7 +73,8 @@ QString QuotedForField(const QString& path) {
     return quote ? u'"' + path + u'"' : path;
 }
 
-TFilenameEdit::TFilenameEdit(QWidget* parent) : QLineEdit(parent) {
+TFilenameEdit::TFilenameEdit(QWidget* parent)
+    : QLineEdit(parent), lastFolder_(UserDocumentsFolder()) {
     setAcceptDrops(false);
     QAction* browse = addAction(OpenFolderGlyph(), TrailingPosition);
     browse->setObjectName(QStringLiteral("browse"));
@@ -100,52 +103,71 @@ QFileDialog& TFilenameEdit::Dialog() {
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);
         dialog_->setOption(QFileDialog::DontConfirmOverwrite);
         dialog_->setWindowModality(Qt::ApplicationModal);
-        // Not the working folder, which from the Start menu is the program's
-        // own, full of DLLs.
-        dialog_->setDirectory(UserDocumentsFolder());
+        dialog_->setDirectory(lastFolder_);
     }
     return *dialog_;
 }
 
-void TFilenameEdit::PrepareDialog() {
+TBrowseStart TFilenameEdit::StartFromField() const {
     const QString start = FromCoreText(FileName());
     if (!IsValidStartName(start)) {
-        return;
+        return {};
     }
     const qsizetype folderLength = FolderPartLength(start);
     const QString folder = start.left(folderLength);
-    const bool folderExists = folderLength > 0 && QFileInfo(folder).isDir();
-    if (folderExists) {
-        Dialog().setDirectory(folder);
+    if (folderLength == 0 || !QFileInfo(folder).isDir()) {
+        // A name in a missing folder is shown as it stands, not made relative
+        // to the folder the dialog opens in.
+        return {QString(), start};
     }
-    if (folderLength == start.size()) {
-        return;
+    return {folder, start.mid(folderLength)};
+}
+
+std::optional<QString> TFilenameEdit::PickWithQtDialog(const TBrowseStart& start) {
+    QFileDialog& dialog = Dialog();
+    if (!start.folder.isEmpty()) {
+        dialog.setDirectory(start.folder);
     }
-    // Qt's dialog would make a name in a missing folder relative to the folder
-    // it shows; the name box takes it as it is instead.
-    auto* nameBox = Dialog().findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!folderExists && nameBox != nullptr) {
-        nameBox->setText(start);
-    } else {
-        Dialog().selectFile(start);
+    auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (start.folder.isEmpty() && nameBox != nullptr) {
+        nameBox->setText(start.name);
+    } else if (!start.name.isEmpty()) {
+        dialog.selectFile(start.name);
     }
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    // The name box's completion list may still be open, holding the keyboard:
+    // the first key typed after the dialog would only close it.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+        completer->popup()->hide();
+    }
+    if (!confirmed || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> TFilenameEdit::PickWithSystemDialog(TBrowseStart start) {
+    if (start.folder.isEmpty()) {
+        start.folder = lastFolder_;
+    }
+    return PickFileNatively(this, QStringLiteral("Browse"), start);
 }
 
 void TFilenameEdit::Browse() {
-    PrepareDialog();
-    const bool confirmed = Dialog().exec() == QDialog::Accepted;
-    // The name box's completion list may still be open, holding the keyboard:
-    // the first key typed after the dialog would only close it.
-    for (QCompleter* completer : Dialog().findChildren<QCompleter*>()) {
-        completer->popup()->hide();
-    }
+    const TBrowseStart start = StartFromField();
+    const bool useSystemDialog =
+        HasNativeFileDialog() && !QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    const std::optional<QString> chosen =
+        useSystemDialog ? PickWithSystemDialog(start) : PickWithQtDialog(start);
     setFocus(Qt::OtherFocusReason);
-    if (!confirmed || Dialog().selectedFiles().isEmpty()) {
+    if (!chosen) {
         return;
     }
-    const QString chosen = QDir::toNativeSeparators(Dialog().selectedFiles().constFirst());
-    setText(QuotedForField(chosen));
-    Dialog().setDirectory(QFileInfo(chosen).absolutePath());
+    setText(QuotedForField(QDir::toNativeSeparators(*chosen)));
+    lastFolder_ = QDir::toNativeSeparators(QFileInfo(*chosen).absolutePath());
+    if (dialog_ != nullptr) {
+        dialog_->setDirectory(lastFolder_);
+    }
 }
 
 void TFilenameEdit::keyPressEvent(QKeyEvent* event) {

@@ -2,7 +2,10 @@
 
 #include <QLineEdit>
 
+#include "platform/native_file_dialog.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 
 class QFileDialog;
@@ -28,7 +31,8 @@ public:
     // The file name the text yields, as the export takes it (UTF-8).
     std::string FileName() const;
 
-    // The dialog the browse button opens; kept, so that it starts where it
+    // Qt's dialog, which the browse button opens where the system has none
+    // of its own or Qt is told to use none; kept, so that it starts where it
     // was last used.
     QFileDialog& Dialog();
 
@@ -39,9 +43,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void PrepareDialog();
+    TBrowseStart StartFromField() const;
+    std::optional<QString> PickWithQtDialog(const TBrowseStart& start);
+    std::optional<QString> PickWithSystemDialog(TBrowseStart start);
 
     QFileDialog* dialog_ = nullptr;
+    // Not the working folder, which from the Start menu is the program's
+    // own, full of DLLs.
+    QString lastFolder_;
 };
 
 } // namespace korvan::gui

@@ -2,7 +2,8 @@
 # The installer under Wine, as a user's silent install would go: install for
 # the current user (/S), export with the installed command line, start the
 # installed windowed program, uninstall (/S), and find nothing left: no
-# program folder, no Start-menu entry, no entry in the list of programs.
+# program folder, no Start-menu entry, no entry in the list of programs, no
+# key of the program's own under HKCU\Software.
 # The portable .zip holds the same programs.
 #   installer_test.sh SETUP_EXE PORTABLE_ZIP MAKE_INVOICES_EXE WINE
 # Expects WINEPREFIX in the environment; uses a copy of that prefix of its own.
@@ -27,6 +28,7 @@ user_folder="$WINEPREFIX/drive_c/users/$(id -un)"
 installed="$user_folder/AppData/Local/Programs/korvan2csv"
 shortcut="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/KORVAN Faktury do CSV.lnk"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\korvan2csv'
+settings_key='HKCU\Software\korvan2csv'
 
 "$wine" "$setup" /S
 for file in korvan2csv.exe korvan2csv-cli.exe Qt6Widgets.dll plugins/platforms/qwindows.dll \
@@ -58,6 +60,10 @@ screenshot installed-program
 close_window_and_wait "$main" "$app" || fail "the installed program did not end well"
 app=
 
+# What Qt would keep for the program goes under its own key; one stands in
+# for it here, as the program itself keeps nothing yet.
+"$wine" reg add "$settings_key\\KORVAN Faktury to CSV exporter" /v probe /d 1 /f >/dev/null
+
 # The uninstaller copies itself away and returns at once; it is done when the
 # folder is gone.
 "$wine" "$installed/uninstall.exe" /S
@@ -69,5 +75,8 @@ done
 [ ! -e "$shortcut" ] || fail "left behind: the Start-menu entry"
 if "$wine" reg query "$uninstall_key" >/dev/null 2>&1; then
     fail "left behind: the entry in the list of programs"
+fi
+if "$wine" reg query "$settings_key" >/dev/null 2>&1; then
+    fail "left behind: $settings_key"
 fi
 echo "installed, used and uninstalled without a trace"

@@ -2,8 +2,11 @@
 # korvan2csv.exe in a real window under Wine (Xvfb and openbox), used as a
 # Polish user would, with Polish letters in every path:
 #  1. Tab into the invoice file field, paste "Faktury łódź\FAKT żółć.REK",
-#     leave the CSV at its default and press Enter: the CSV lands in the
-#     user's Documents folder as _eksport_CSV.CSV.
+#     open Windows' own file dialog with Alt+Down, which shows that file in
+#     that folder, and take it with Enter: the field holds its full name.
+#     Leave the CSV at its default and press Enter: the CSV lands in the
+#     user's Documents folder as _eksport_CSV.CSV. Nothing is written under
+#     HKCU\Software\QtProject, where the uninstaller could not remove it.
 #  2. Paste the invoice file's name into the CSV field: the error box names
 #     it, Polish letters and all.
 #  3. Paste "Faktury łódź\wynik ąę中.csv" (a letter outside Windows-1250 too)
@@ -37,6 +40,7 @@ today=$(date +%d-%m-%Y)
 # Named on the Unix side, which Wine shows as they are.
 mkdir "Faktury łódź"
 mv FAKT2007.REK "Faktury łódź/FAKT żółć.REK"
+"$wine" reg delete 'HKCU\Software\QtProject' /f >/dev/null 2>&1 || true
 documents="$WINEPREFIX/drive_c/users/$(id -un)/Documents"
 mkdir -p "$documents"
 default_csv="$documents/_eksport_CSV.CSV"
@@ -54,6 +58,14 @@ box_text() {
         sleep 0.1
     done
     echo "$shown"
+}
+
+# The focused field's text, as Ctrl+A Ctrl+C copies it.
+field_text() {
+    printf '%s' nothing-copied-yet | xclip -selection clipboard
+    xdotool key --delay 80 ctrl+a ctrl+c
+    sleep 0.3
+    xclip -selection clipboard -o 2>/dev/null
 }
 
 # Puts a text into the focused field as a paste does.
@@ -85,6 +97,19 @@ screenshot main-window
 # window tests type them with their own key events).
 xdotool key --delay 80 Tab
 paste_text 'Faktury łódź\FAKT żółć.REK'
+xdotool key alt+Down
+browse=$(window_named "Browse")
+screenshot browse-dialog
+timeout 5 xdotool windowactivate --sync "$browse" 2>/dev/null || true
+xdotool key Return
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^Browse\$" >/dev/null 2>&1 || break
+    sleep 0.1
+done
+timeout 5 xdotool windowactivate --sync "$main" 2>/dev/null || true
+picked=$(field_text)
+expected_name="\"$("$wine" winepath -w "$PWD/Faktury łódź/FAKT żółć.REK" 2>/dev/null | tr -d "\r")\""
+[ "$picked" = "$expected_name" ] || fail "the dialog gave \"$picked\", not $expected_name"
 screenshot filled-in
 xdotool key Return
 expect_done_box default
@@ -117,4 +142,7 @@ if ! close_window_and_wait "$main" "$app"; then
     fail "the program did not end well when its window was closed"
 fi
 app=
+if "$wine" reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
+    fail "the program wrote under HKCU\Software\QtProject: $("$wine" reg query 'HKCU\Software\QtProject' /s)"
+fi
 echo "exported $lines lines through the window under Wine, to Documents and to Polish names"
