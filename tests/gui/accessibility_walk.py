@@ -1,9 +1,12 @@
 """Walks the program's accessibility tree through AT-SPI and types at it.
 
-Run by accessibility_test.sh with the program started on DISPLAY.
+Run by accessibility_test.sh with the program started on DISPLAY in the
+folder given as the argument.
 """
+import os
 import subprocess
 import sys
+import threading
 import time
 
 import pyatspi
@@ -99,6 +102,11 @@ def type_text(text):
     time.sleep(0.5)
 
 
+def paste(text):
+    subprocess.run(["xclip", "-selection", "clipboard"], input=text, text=True, check=True)
+    keys("ctrl+v")
+
+
 def activate(title):
     window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
                             check=True, capture_output=True, text=True).stdout.split()[0]
@@ -159,8 +167,24 @@ keys("Return")
 check("Niewłaściwy zakres dat!" in alert_text("Katastrofalny"), "the alert says Niewłaściwy zakres dat!")
 keys("Return")
 time.sleep(0.5)
-refocused = focused()
-check(refocused is not None and refocused.name.endswith(": od"), "the focus is back in the start date")
+start = focused()
+check(start is not None and start.name.endswith(": od"), "the focus is back in the start date")
+
+# "," moves on as "." does: the numeric keypad types it on a Polish keyboard.
+type_text("1,1,2007")
+keys("Return")
+check(text_of(start) == "01-01-2007", f"1,1,2007 reads 01-01-2007 (holds {text_of(start)!r})")
+check("Taki plik faktur nie istnieje" in alert_text("Katastrofalny"),
+      "with 1,1,2007 the range is sound and the missing file is what is said")
+keys("Return")
+
+# A date pasted as spreadsheets copy it.
+keys("alt+2", "Tab")
+end = focused()
+check(end is not None and end.name.endswith(": do"), "Tab from the start date reaches the end date")
+paste("2007-01-31")
+check(text_of(end) == "31-01-2007", f"a pasted 2007-01-31 reads 31-01-2007 (holds {text_of(end)!r})")
+keys("alt+2")
 type_text("01.01.1995")
 
 # The browse dialog: a file chosen with the keyboard, then the next keys
@@ -190,6 +214,54 @@ said = alert_text("Informacja")
 check("Koniec eksportu!" in said and "1 faktura" in said,
       f"the closing box says how many invoices went out ({said!r})")
 keys("Return")
+
+# A slow export: a named pipe fed a little at a time stands in for a file on
+# a slow network share. A screen reader reaches its progress bar, and Escape
+# stops it with the old CSV kept byte for byte.
+work = sys.argv[1]
+old_csv = os.path.join(work, "old.csv")
+with open(old_csv, "rb") as old:
+    old_bytes = old.read()
+stop_feeding = threading.Event()
+
+
+def feed():
+    with open(os.path.join(work, "slow.REK"), "wb", buffering=0) as pipe:
+        ten_records = bytes(4642 * 10)
+        for _ in range(1500):
+            if stop_feeding.is_set():
+                return
+            try:
+                pipe.write(ten_records)
+            except BrokenPipeError:
+                return  # the reader is gone
+            time.sleep(0.02)
+
+
+feeder = threading.Thread(target=feed, daemon=True)
+feeder.start()
+keys("alt+1", "ctrl+a")
+type_text("slow.REK")
+keys("alt+3", "ctrl+a")
+type_text("old.csv")
+keys("Return")
+
+
+def progress_bar():
+    return next((n for n in nodes(program()) if n.getRoleName() == "progress bar"), None)
+
+
+bar = wait_for(progress_bar, "progress bar on the bus")
+check(bar.queryValue().currentValue >= 0, "the progress bar tells its value")
+keys("Escape")
+said = alert_text("Informacja")
+check("Eksport przerwany." in said and "pozostał bez zmian" in said,
+      f"the box says the export was stopped and the CSV kept ({said!r})")
+keys("Return")
+stop_feeding.set()
+feeder.join(10)
+with open(old_csv, "rb") as kept:
+    check(kept.read() == old_bytes, "the old CSV is as it was, byte for byte")
 
 # F1 opens the help, as Alt+P does.
 keys("F1")
