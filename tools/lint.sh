@@ -17,7 +17,7 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 quiet() {
     grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed|^Use -header-filter' || true
 }
-git ls-files 'src/*.cpp' ':!src/core/platform/win32/*' |
+git ls-files 'src/*.cpp' ':!src/*/platform/win32/*' |
     xargs -P"$(nproc)" -n4 clang-tidy -p "$build" --quiet 2>&1 | quiet
 
 # The Windows layer, as the cross-build compiles it (tools/windows_test.sh).
@@ -25,7 +25,7 @@ windows=build-windows
 if [ -f "$windows/compile_commands.json" ]; then
     echo "== clang-tidy, Windows layer"
     mingw=/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++
-    git ls-files 'src/core/platform/win32/*.cpp' |
+    git ls-files 'src/*/platform/win32/*.cpp' |
         xargs -P"$(nproc)" -n4 clang-tidy -p "$windows" --quiet \
             --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$mingw" \
             --extra-arg=-isystem"$mingw/x86_64-w64-mingw32" 2>&1 | quiet

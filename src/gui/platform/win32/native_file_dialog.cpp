@@ -71,8 +71,11 @@ std::optional<QString> ShowDialog(HWND owner, const QString& title, const QStrin
 
 std::optional<QString> PickFileNatively(QWidget* parent, const QString& title,
                                         const TBrowseStart& start) {
-    const HWND owner =
-        parent != nullptr ? reinterpret_cast<HWND>(parent->window()->winId()) : nullptr;
+    // Qt gives a window's handle as a number.
+    const HWND owner = parent != nullptr
+                           ? reinterpret_cast<HWND>( // NOLINT(performance-no-int-to-ptr)
+                                 parent->window()->winId())
+                           : nullptr;
     DWORD error = 0;
     std::optional<QString> chosen = ShowDialog(owner, title, start.folder, start.name, &error);
     if (error == FNERR_INVALIDFILENAME) {
