@@ -128,11 +128,16 @@ std::optional<QString> TFilenameEdit::PickWithQtDialog(const TBrowseStart& start
     if (!start.folder.isEmpty()) {
         dialog.setDirectory(start.folder);
     }
+    // Nothing is put in the name box when there is no name: an empty text
+    // there makes Qt's dialog select the folder itself, which Enter would
+    // then open instead of taking the name typed next.
     auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (start.folder.isEmpty() && nameBox != nullptr) {
-        nameBox->setText(start.name);
-    } else if (!start.name.isEmpty()) {
-        dialog.selectFile(start.name);
+    if (!start.name.isEmpty()) {
+        if (start.folder.isEmpty() && nameBox != nullptr) {
+            nameBox->setText(start.name);
+        } else {
+            dialog.selectFile(start.name);
+        }
     }
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     // The name box's completion list may still be open, holding the keyboard:

@@ -6,6 +6,7 @@
 #include "modal_helper.h"
 #include "test_support.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -52,6 +53,7 @@ private slots:
     void browseStartedFromANameKeepsItWhole();
     void browseListsFilesWithoutADot();
     void browseWithNoUsableNameStartsInTheDocumentsFolder();
+    void browseFromAnEmptyFieldTakesTheNameTypedNext();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -214,6 +216,39 @@ int main(int argc, char** argv) {
     korvan::gui::TApplication app(argc, argv);
     FilenameEditTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// Emptied and browsed again, the field's dialog selects nothing: Enter then
+// takes the name typed, even before the name box has the focus (the folder
+// itself, once selected, would be opened instead and the dialog stay).
+void FilenameEditTest::browseFromAnEmptyFieldTakesTheNameTypedNext() {
+    const QString first = Native(dir_->filePath(QStringLiteral("FAKT2007.REK")));
+    korvan::test::WriteFile(korvan::gui::CoreText(first), "");
+    TFilenameEdit* field = field_;
+    korvan::test::CloseNextModal(
+        [&](QWidget* modal) { QVERIFY(korvan::test::ConfirmNameInFileDialog(modal, first)); });
+    field->Browse();
+    QCOMPARE(field->text(), first);
+
+    field->clear();
+    const QString second = Native(dir_->filePath(QStringLiteral("wynik.csv")));
+    QModelIndexList selected;
+    QString accepted;
+    korvan::test::CloseNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QVERIFY(list != nullptr);
+        selected = list->selectionModel()->selectedRows();
+        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        nameBox->clearFocus();
+        nameBox->setText(second);
+        // As the Open button does.
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    field->Browse();
+    QVERIFY2(selected.isEmpty(), qPrintable(selected.value(0).data().toString()));
+    QCOMPARE(field->text(), second);
 }
 
 #include "filename_edit_test.moc"
