@@ -34,9 +34,23 @@ begin_wine_test() {
 end_wine_test() {
     kill ${app:-} 2>/dev/null || true
     wineserver -k 2>/dev/null || true
+    umount -R "$WINEPREFIX/drive_c" 2>/dev/null || true
     kill ${window_manager:-} ${x_server:-} 2>/dev/null || true
     cd /
     rm -rf "$work"
+}
+
+# Makes C: read-only but for the users' folders, as a standard user finds it
+# since Windows Vista (no new files in the root of C:). Needs root and bind
+# mounts; false where they cannot be had.
+make_c_read_only() {
+    local c=$WINEPREFIX/drive_c
+    [ "$(id -u)" = 0 ] || return 1
+    mount --bind "$c" "$c" 2>/dev/null || return 1
+    mount --bind "$c/users" "$c/users" && mount -o remount,bind,ro "$c" || {
+        umount -R "$c"
+        return 1
+    }
 }
 
 # Closes a window as its close box would (openbox's Alt+F4), and waits up to

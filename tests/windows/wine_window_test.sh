@@ -41,6 +41,16 @@ today=$(date +%d-%m-%Y)
 mkdir "Faktury łódź"
 mv FAKT2007.REK "Faktury łódź/FAKT żółć.REK"
 "$wine" reg delete 'HKCU\Software\QtProject' /f >/dev/null 2>&1 || true
+# The design's default, c:\_eksport_CSV.CSV, cannot be made there then.
+if make_c_read_only; then
+    if "$wine" "$cli" --quiet 'Faktury łódź\FAKT żółć.REK' 01-01-1995 "$today" 'c:\_eksport_CSV.CSV' \
+        2>/dev/null; then
+        fail "the root of C: still takes new files"
+    fi
+    echo "the root of C: is read-only, as for a standard user"
+else
+    echo "the root of C: stays writable here (bind mounts need root)"
+fi
 documents="$WINEPREFIX/drive_c/users/$(id -un)/Documents"
 mkdir -p "$documents"
 default_csv="$documents/_eksport_CSV.CSV"
