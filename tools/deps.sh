@@ -16,9 +16,11 @@ set -euo pipefail
 # fonts-wine: the fonts a Windows has, for the layout tests.
 # locales, libc-l10n: the Polish locale, in which the system's reasons for a
 # failure are checked in Polish (and Wine takes the Polish code page).
+# xclip: what a user pastes into the window. btrfs-progs: a copy-on-write disk
+# image for the in-place writing tests.
 packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation
     libacl1-dev libattr1-dev locales libc-l10n fonts-wine
-    xvfb openbox xdotool x11-utils at-spi2-core python3-pyatspi dbus-x11)
+    xvfb openbox xdotool xclip x11-utils at-spi2-core python3-pyatspi dbus-x11 btrfs-progs)
 if [ "${1:-}" = "--windows" ]; then
     # Qt for Windows is built by tools/windows_qt.sh (--windows-qt).
     # nsis: the installer; libqt6core6, libjpeg62-turbo: the licence texts it

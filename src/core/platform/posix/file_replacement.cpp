@@ -13,10 +13,13 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -73,6 +76,31 @@ bool StickyFolderForbidsReplacing(const struct stat& folder, const struct stat& 
     const uid_t user = ::geteuid();
     return (folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
            folder.st_uid != user;
+}
+
+// Where writing over a file's blocks takes new ones and frees the old only
+// afterwards. XFS does so only for blocks shared with a copy (reflinks), which
+// cannot be told cheaply; it is counted in, at worst refusing an in-place
+// write on a nearly full disk that would have gone through.
+bool CopiesOnWrite(int file) {
+    constexpr std::int64_t kZfsMagic = 0x2FC12FC1;
+    constexpr std::int64_t kBcachefsMagic = 0xCA451A4E;
+    struct statfs system {};
+    if (::fstatfs(file, &system) != 0) {
+        return false;
+    }
+    const auto type = static_cast<std::int64_t>(system.f_type);
+    return type == BTRFS_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == kZfsMagic ||
+           type == kBcachefsMagic;
+}
+
+// Free space an unprivileged writer may use, in bytes.
+std::uint64_t FreeSpace(int file) {
+    struct statvfs system {};
+    if (::fstatvfs(file, &system) != 0) {
+        return UINT64_MAX;
+    }
+    return std::uint64_t{system.f_bavail} * system.f_frsize;
 }
 
 } // namespace
@@ -323,6 +351,12 @@ void FileReplacement::State::Reserve(std::uint64_t size) {
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         size > limit.rlim_cur) {
         ThrowErrno(EFBIG, "reserve");
+    }
+    // There the blocks reserved below cover only what goes past the old end:
+    // the new contents need room of their own as a whole, or the disk fills
+    // up with the old file half written over.
+    if (CopiesOnWrite(file.Get()) && FreeSpace(file.Get()) < size) {
+        ThrowErrno(ENOSPC, "reserve");
     }
     // Keeping the size, the old contents stay as they are if this fails.
     if (::fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
