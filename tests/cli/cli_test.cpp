@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -289,6 +290,99 @@ TEST(Cli, DashReadsTheInvoicesFromStandardInput) {
     const CliResult result = WaitForCli(dir, pid);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(test::ReadFile(dir.File("stdin.csv")), test::ReadFile(dir.File("file.csv")));
+}
+
+// "-" reads the descriptor the shell gave, from where it stands, as cat does:
+// a file read past its start gives the records after that point, a named pipe
+// whose writer has finished gives what waits in it, a socket is read like a
+// pipe, and another user's pipe is as readable as it was to the shell.
+TEST(Cli, DashReadsStandardInputAsTheShellGaveIt) {
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    test::WriteDenseInvoiceFile(invoices, 10); // 46 KB: fits in a pipe or socket buffer
+    const std::string bytes = test::ReadFile(invoices);
+    const std::string open = dir.File("open");
+    ::mkdir(open.c_str(), 0777);
+    ::chmod(open.c_str(), 0777);
+
+    enum class Input { FileReadPastThreeRecords, FinishedNamedPipe, Socket, OtherUsersPipe };
+    const struct {
+        const char* what;
+        Input input;
+        std::size_t skipped; // records already read by someone else
+    } cases[] = {
+        {"file read past its start", Input::FileReadPastThreeRecords, 3},
+        {"named pipe whose writer has finished", Input::FinishedNamedPipe, 0},
+        {"socket", Input::Socket, 0},
+        {"another user's pipe", Input::OtherUsersPipe, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.input == Input::OtherUsersPipe && ::geteuid() != 0) {
+            continue; // needs another user to run as
+        }
+        const std::string rest = dir.File("rest.rek");
+        test::WriteFile(rest, bytes.substr(c.skipped * 4642));
+        ASSERT_EQ(RunCli(dir, {rest, "01-01-1995", "31-12-2099", dir.File("expected.csv")}).status,
+                  0);
+
+        int input = -1;
+        int ends[2] = {-1, -1};
+        switch (c.input) {
+        case Input::FileReadPastThreeRecords: {
+            input = ::open(invoices.c_str(), O_RDONLY | O_CLOEXEC);
+            std::string skipped(c.skipped * 4642, '\0');
+            ASSERT_EQ(::read(input, skipped.data(), skipped.size()),
+                      static_cast<ssize_t>(skipped.size()));
+            break;
+        }
+        case Input::FinishedNamedPipe: {
+            const std::string fifo = dir.File("fifo");
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            input = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_EQ(::write(writer, bytes.data(), bytes.size()),
+                      static_cast<ssize_t>(bytes.size()));
+            ::close(writer);
+            ::fcntl(input, F_SETFL, O_RDONLY);
+            break;
+        }
+        case Input::Socket:
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+            ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()),
+                      static_cast<ssize_t>(bytes.size()));
+            ::close(ends[1]);
+            input = ends[0];
+            break;
+        case Input::OtherUsersPipe:
+            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()),
+                      static_cast<ssize_t>(bytes.size()));
+            ::close(ends[1]);
+            input = ends[0];
+            break;
+        }
+        ASSERT_GE(input, 0);
+        const std::string csv = open + "/stdin.csv";
+        ::unlink(csv.c_str());
+        const int status = test::RunInChild(
+            [&] {
+                ::dup2(input, STDIN_FILENO);
+                // A run that waits for ever ends here instead.
+                ::alarm(20);
+                ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, "--quiet", "-", "01-01-1995",
+                        "31-12-2099", csv.c_str(), static_cast<char*>(nullptr));
+                return 127;
+            },
+            c.input == Input::OtherUsersPipe);
+        ::close(input);
+        EXPECT_EQ(status, 0);
+        const std::string written = test::Exists(csv) ? test::ReadFile(csv) : "";
+        const std::string expected = test::ReadFile(dir.File("expected.csv"));
+        // Whole CSVs would flood the log: their sizes tell enough.
+        EXPECT_TRUE(written == expected)
+            << written.size() << " bytes written, " << expected.size() << " expected";
+    }
 }
 
 TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/posix/system_call.h"
+#include "platform/standard_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,14 +14,33 @@ using posix::Retrying;
 using posix::ThrowErrno;
 using posix::ThrowLastError;
 
+namespace {
+
+// Standard input is the descriptor the shell gave, read from where it stands,
+// as cat reads it. Opened anew by its name, a pipe from another user would be
+// refused, a named pipe whose writer is gone would wait for a new one, a
+// socket could not be opened, and a file would be read from its start.
+bool IsStandardInput(const std::string& name) {
+    return name == StandardInputName();
+}
+
+} // namespace
+
 bool IsExistingFile(const std::string& name) {
     struct stat status {};
+    if (IsStandardInput(name)) {
+        return ::fstat(STDIN_FILENO, &status) == 0 && !S_ISDIR(status.st_mode);
+    }
     return !name.empty() && !HasNul(name) && ::stat(name.c_str(), &status) == 0 &&
            !S_ISDIR(status.st_mode);
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& name) {
     struct stat status {};
+    if (IsStandardInput(name)) {
+        return ::fstat(STDIN_FILENO, &status) == 0 ? std::optional(posix::IdentityOf(status))
+                                                   : std::nullopt;
+    }
     if (name.empty() || HasNul(name) || ::stat(name.c_str(), &status) != 0) {
         return std::nullopt;
     }
@@ -33,10 +53,16 @@ SharedReadFile::SharedReadFile(const std::string& name) {
     }
     // A named pipe waits for its writer; anything else opens at once, so that
     // a device that would wait for something else cannot hang the open.
-    struct stat named {};
-    const bool namedPipe = ::stat(name.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
-    const int waiting = namedPipe ? 0 : O_NONBLOCK;
-    fd_ = Retrying([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting); });
+    const bool standardInput = IsStandardInput(name);
+    if (standardInput) {
+        fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    } else {
+        struct stat named {};
+        const bool namedPipe = ::stat(name.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+        const int waiting = namedPipe ? 0 : O_NONBLOCK;
+        fd_ = Retrying(
+            [&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting); });
+    }
     if (fd_ < 0) {
         ThrowLastError("open");
     }
@@ -46,12 +72,15 @@ SharedReadFile::SharedReadFile(const std::string& name) {
         ::close(fd_);
         ThrowErrno(error, "open");
     }
-    if (S_ISREG(status.st_mode)) {
+    if (S_ISREG(status.st_mode) && !standardInput) {
         kind_ = Kind::File;
-    } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+    } else if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
         kind_ = Kind::Stream;
         // Read in order to its end: a read waits for what is still to come.
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        // Standard input's flags are the shell's as well, and stay as it set them.
+        if (!standardInput) {
+            ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        }
     } else {
         kind_ = Kind::Other;
     }

@@ -79,7 +79,8 @@ SharedReadFile::SharedReadFile(const std::string& name) {
     // A pipe (\\.\pipe\name) is a stream; NUL, CON and the ports are neither.
     switch (::GetFileType(file)) {
     case FILE_TYPE_DISK:
-        kind_ = Kind::File;
+        // Standard input is read from where it stands, as type reads it.
+        kind_ = name == win32::kStandardInputName ? Kind::Stream : Kind::File;
         break;
     case FILE_TYPE_PIPE:
         kind_ = Kind::Stream;
