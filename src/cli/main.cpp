@@ -5,10 +5,12 @@
 #include "errors.h"
 #include "export_run.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/standard_output.h"
 #include "platform/write_signals.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -58,7 +60,19 @@ std::string InvoiceFileName(const std::string& given) {
     return given == "-" ? korvan::os::StandardInputName() : given;
 }
 
+// Standard output carries the CSV for "-", and for a name that leads to the
+// same file or pipe (/dev/stdout, /dev/fd/1): the closing message must not
+// land in it.
+bool CsvGoesToStandardOutput(const korvan::cli::Arguments& args) {
+    if (args.options.toStandardOutput) {
+        return true;
+    }
+    const std::optional<korvan::os::FileIdentity> output = korvan::os::StandardOutputIdentity();
+    return output && korvan::os::IdentityOf(args.outputFile) == output;
+}
+
 int Run(const korvan::cli::Arguments& args) {
+    const bool csvOnStandardOutput = CsvGoesToStandardOutput(args);
     korvan::TExportReport report;
     switch (korvan::ExportRun(InvoiceFileName(args.invoiceFile), args.dateFrom, args.dateTo,
                               args.outputFile, args.options, &report)) {
@@ -70,8 +84,7 @@ int Run(const korvan::cli::Arguments& args) {
         return kExitInvoiceFileMissing;
     case korvan::eoDone:
         if (!args.quiet) {
-            // Standard output may be carrying the CSV itself.
-            (args.options.toStandardOutput ? Complain : Say)("Koniec eksportu!\n");
+            (csvOnStandardOutput ? Complain : Say)("Koniec eksportu!\n");
             Complain(korvan::WrittenInvoicesText(report.invoicesWritten,
                                                  args.options.toStandardOutput ? std::string()
                                                                                : args.outputFile) +

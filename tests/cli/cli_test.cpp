@@ -10,6 +10,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -383,6 +384,121 @@ TEST(Cli, DashReadsStandardInputAsTheShellGaveIt) {
         EXPECT_TRUE(written == expected)
             << written.size() << " bytes written, " << expected.size() << " expected";
     }
+}
+
+// A link of procfs names an open file or folder, which its text may not name
+// any more: the kernel follows it, never the text. The process's own
+// descriptors are written where they stand (">>" appends), another process's
+// file is written in place, a deleted file gets the CSV and no file of the
+// link's text is made, and the closing message never lands in the CSV on
+// standard output.
+TEST(Cli, LinksOfProcfsLeadWhereTheKernelLeads) {
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    test::WriteDenseInvoiceFile(invoices, 5);
+    ASSERT_EQ(RunCli(dir, {invoices, "01-01-1995", "31-12-2099", dir.File("new.csv")}).status, 0);
+    const std::string csv = test::ReadFile(dir.File("new.csv"));
+    const std::string old = "old;\r\n";
+    const std::string output = dir.File("out.csv");
+    const std::string errors = dir.File("errors.txt");
+    // The test process holds the file open, as another program would.
+    const std::string othersLink = "/proc/" + std::to_string(::getpid()) + "/fd/";
+
+    const struct {
+        const char* name; // the CSV's name; N stands for the descriptor held on out.csv
+        bool outputIsStandardOutput;
+        bool deleted; // out.csv deleted before the run, still open
+        std::string expected;
+    } cases[] = {
+        {"/dev/stdout", true, false, old + csv},
+        {"/dev/fd/1", true, false, old + csv},
+        {"/proc/self/fd/1", true, false, old + csv},
+        {"/proc/thread-self/fd/1", true, false, old + csv},
+        {"/proc/thread-self/fd/N", false, true, old + csv},
+        {"others", false, false, csv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(output, old);
+        const int held = ::open(output.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        struct stat before {};
+        ::fstat(held, &before);
+        if (c.deleted) {
+            ::unlink(output.c_str());
+        }
+        std::string name = c.name;
+        if (name == "others") {
+            name = othersLink + std::to_string(held);
+        } else if (name.ends_with("/N")) {
+            name = name.substr(0, name.size() - 1) + "7";
+        }
+        const int status = test::RunInChild([&] {
+            ::dup2(held, 7);
+            const int standardOutput =
+                c.outputIsStandardOutput ? held : ::open("/dev/null", O_WRONLY);
+            ::dup2(standardOutput, STDOUT_FILENO);
+            const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(errorFile, STDERR_FILENO);
+            ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, invoices.c_str(), "01-01-1995", "31-12-2099",
+                    name.c_str(), static_cast<char*>(nullptr));
+            return 127;
+        });
+        EXPECT_EQ(status, 0) << test::ReadFile(errors);
+        struct stat after {};
+        ::fstat(held, &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        std::string written(static_cast<std::size_t>(after.st_size), '\0');
+        const int reader = ::open(("/proc/self/fd/" + std::to_string(held)).c_str(), O_RDONLY);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(::read(reader, written.data(), written.size()),
+                  static_cast<ssize_t>(written.size()));
+        ::close(reader);
+        ::close(held);
+        EXPECT_TRUE(written == c.expected)
+            << written.size() << " bytes written, " << c.expected.size() << " expected";
+        EXPECT_TRUE(test::ReadFile(errors).starts_with("Koniec eksportu!\n") ||
+                    !c.outputIsStandardOutput)
+            << test::ReadFile(errors);
+        EXPECT_EQ(test::FolderEntries(dir.Path()).size(), c.deleted ? 3U : 4U);
+        ::unlink(output.c_str());
+    }
+}
+
+// A folder descriptor on a file system unmounted lazily leads to that file
+// system; the link's text names a folder on another one.
+TEST(Cli, AFolderDescriptorLeadsToItsOwnFileSystem) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    test::WriteDenseInvoiceFile(invoices, 5);
+    ASSERT_EQ(RunCli(dir, {invoices, "01-01-1995", "31-12-2099", dir.File("new.csv")}).status, 0);
+    const std::string mounted = dir.File("mnt");
+    ::mkdir(mounted.c_str(), 0755);
+    if (::mount("korvan-test", mounted.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    const int folder = ::open(mounted.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::umount2(mounted.c_str(), MNT_DETACH);
+    ASSERT_GE(folder, 0);
+    const int status = test::RunInChild([&] {
+        ::dup2(folder, 3);
+        ::fcntl(3, F_SETFD, 0); // dup2 leaves the flag where folder is 3 already
+        ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, "--quiet", invoices.c_str(), "01-01-1995",
+                "31-12-2099", "/proc/self/fd/3/x.csv", static_cast<char*>(nullptr));
+        return 127;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(test::Exists(mounted + "/x.csv"));
+    const int written = ::openat(folder, "x.csv", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(written, 0);
+    std::string bytes(1 << 16, '\0');
+    bytes.resize(static_cast<std::size_t>(::read(written, bytes.data(), bytes.size())));
+    ::close(written);
+    ::close(folder);
+    EXPECT_TRUE(bytes == test::ReadFile(dir.File("new.csv")));
 }
 
 TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {

@@ -127,7 +127,8 @@ struct FileReplacement::State {
     void OpenDescriptor(int descriptor);
     void RefuseIfProtected(const struct stat& status) const;
     void RefuseIfTargetIsProtected() const;
-    void OpenInPlace(const struct stat& old);
+    void OpenInPlace(const struct stat& old, bool throughLink = false);
+    void OpenThroughKernelLink();
     int CreateTemporary();
     int CreateNamedTemporary();
     void LinkAnonymousTemporary();
@@ -193,13 +194,14 @@ void FileReplacement::State::RefuseIfTargetIsProtected() const {
     }
 }
 
-void FileReplacement::State::OpenInPlace(const struct stat& old) {
+void FileReplacement::State::OpenInPlace(const struct stat& old, bool throughLink) {
     // A named pipe waits for its reader, as the shell's "> pipe" does; a device
     // that would wait for something else opens at once.
     const int waiting = S_ISFIFO(old.st_mode) ? 0 : O_NONBLOCK;
+    const int link = throughLink ? 0 : O_NOFOLLOW;
     file.Reset(Retrying([&] {
         return ::openat(folder.Get(), baseName.c_str(),
-                        O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | waiting);
+                        O_WRONLY | O_CLOEXEC | O_NOCTTY | link | waiting);
     }));
     if (!file.IsOpen()) {
         ThrowLastError("create");
@@ -214,6 +216,24 @@ void FileReplacement::State::OpenInPlace(const struct stat& old) {
     const int flags = ::fcntl(file.Get(), F_GETFL);
     ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
     writing = Writing::InPlace;
+}
+
+// What a link of procfs stands for (another process's open file, say) is
+// written in place, as the shell's "> link" writes it: no file of the link's
+// text is made or replaced, which may be another file or none.
+void FileReplacement::State::OpenThroughKernelLink() {
+    struct stat target {};
+    if (::fstatat(folder.Get(), baseName.c_str(), &target, 0) != 0) {
+        ThrowLastError("create");
+    }
+    if (S_ISDIR(target.st_mode)) {
+        ThrowErrno(EISDIR, "create");
+    }
+    RefuseIfProtected(target);
+    if ((target.st_mode & 0222) == 0) {
+        ThrowErrno(EACCES, "create");
+    }
+    OpenInPlace(target, true);
 }
 
 // 0, or the OS's error number when no temporary file could be made.
@@ -440,6 +460,10 @@ FileReplacement::FileReplacement(const std::string& target,
         ThrowErrno(EISDIR, "create");
     }
     s.OpenFolder(std::move(walked.folder));
+    if (walked.kernelLink) {
+        s.OpenThroughKernelLink();
+        return;
+    }
 
     struct stat old {};
     const bool exists =

@@ -4,7 +4,9 @@
 
 #include <deque>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +51,21 @@ FileDescriptor OpenFolder(int at, const char* name) {
     return folder;
 }
 
+// A folder reached through a link of procfs, as the kernel follows it.
+FileDescriptor OpenFolderThroughLink(int at, const char* name) {
+    FileDescriptor folder(
+        Retrying([&] { return ::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+    if (!folder.IsOpen()) {
+        ThrowLastError("create");
+    }
+    return folder;
+}
+
+bool InProcFs(int folder) {
+    struct statfs system {};
+    return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
 struct stat StatusOf(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
@@ -77,11 +94,14 @@ std::optional<int> OwnDescriptor(int folder, const std::string& name) {
         name.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
-    struct stat own {};
-    if (::stat("/proc/self/fd", &own) != 0 || IdentityOf(own) != IdentityOf(StatusOf(folder))) {
-        return std::nullopt;
+    const FileIdentity folderIdentity = IdentityOf(StatusOf(folder));
+    for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat status {};
+        if (::stat(own, &status) == 0 && IdentityOf(status) == folderIdentity) {
+            return std::stoi(name);
+        }
     }
-    return std::stoi(name);
+    return std::nullopt;
 }
 
 } // namespace
@@ -118,12 +138,17 @@ WalkedPath WalkToLastName(const std::string& path) {
             }
             ThrowLastError("create");
         }
-        if (S_ISLNK(entry.st_mode)) {
-            if (last) {
-                if ((walked.descriptor = OwnDescriptor(walked.folder.Get(), name))) {
-                    return walked;
-                }
+        if (S_ISLNK(entry.st_mode) && InProcFs(walked.folder.Get())) {
+            if (!last) {
+                walked.folder = OpenFolderThroughLink(walked.folder.Get(), name.c_str());
+                continue;
             }
+            walked.descriptor = OwnDescriptor(walked.folder.Get(), name);
+            walked.kernelLink = !walked.descriptor;
+            walked.name = name;
+            return walked;
+        }
+        if (S_ISLNK(entry.st_mode)) {
             const struct stat folder = StatusOf(walked.folder.Get());
             if (IsStickyAndWorldWritable(folder) && !OwnedByCallerOrFolderOwner(folder, entry)) {
                 ThrowErrno(EACCES, "create");

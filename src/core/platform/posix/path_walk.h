@@ -10,13 +10,18 @@ namespace korvan::os::posix {
 
 // Where a name for a file to be written leads, found one component at a time
 // as the kernel finds it for an open that may create the file: every link
-// followed, a dangling last link leading to the file it names.
+// followed, a dangling last link leading to the file it names. Links of procfs
+// are followed by the kernel, to the object they stand for.
 struct WalkedPath {
     FileDescriptor folder; // the folder that holds the last name (O_PATH)
     std::string name;      // the last name there, not a link; may not exist
     // Set instead when the name leads to one of this process's own open
     // descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N).
     std::optional<int> descriptor;
+    // True when the last name is a link of procfs (another process's open
+    // file, say), which only the kernel can follow: its text may name another
+    // file or none (a deleted file, a folder on an unmounted file system).
+    bool kernelLink = false;
 };
 
 // The kernel's rule for links in sticky world-writable folders (/tmp) holds
