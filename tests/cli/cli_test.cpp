@@ -19,8 +19,11 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korvan {
@@ -499,6 +502,59 @@ TEST(Cli, AFolderDescriptorLeadsToItsOwnFileSystem) {
     ::close(written);
     ::close(folder);
     EXPECT_TRUE(bytes == test::ReadFile(dir.File("new.csv")));
+}
+
+// A named pipe as the CSV has nothing to lose: its reader gets the lines as
+// they come, before the input has ended, and nothing piles up in memory.
+TEST(Cli, ANamedPipeGetsTheLinesAsTheyCome) {
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    test::WriteDenseInvoiceFile(invoices, 1000); // about 1 MB of lines: several flushes
+    const std::string bytes = test::ReadFile(invoices);
+    const std::string fifo = dir.File("out.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    int input[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    const int savedInput = ::dup(STDIN_FILENO);
+    ::dup2(input[0], STDIN_FILENO); // inherited by the program only
+    const pid_t pid = StartCli(dir, {"--quiet", "-", "01-01-1995", "31-12-2099", fifo});
+    ::dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+    ::close(input[0]);
+    std::atomic<bool> mayEnd = false;
+    std::thread writer([&] {
+        std::string_view rest = bytes;
+        while (!rest.empty()) {
+            const ssize_t written = ::write(input[1], rest.data(), rest.size());
+            if (written <= 0) {
+                break;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        while (!mayEnd) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::close(input[1]);
+    });
+    pollfd ready{reader, POLLIN, 0};
+    const bool linesBeforeTheEnd = ::poll(&ready, 1, 20000) == 1;
+    mayEnd = true;
+    ::fcntl(reader, F_SETFL, O_RDONLY);
+    std::string csv;
+    char chunk[65536];
+    for (ssize_t got; (got = ::read(reader, chunk, sizeof chunk)) > 0;) {
+        csv.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(reader);
+    writer.join();
+    const CliResult result = WaitForCli(dir, pid);
+    EXPECT_TRUE(linesBeforeTheEnd);
+    EXPECT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(RunCli(dir, {invoices, "01-01-1995", "31-12-2099", dir.File("file.csv")}).status, 0);
+    EXPECT_TRUE(csv == test::ReadFile(dir.File("file.csv"))) << csv.size() << " bytes read";
 }
 
 TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {

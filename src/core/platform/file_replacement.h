@@ -33,9 +33,10 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // True when the target is written in place: it is then cut to nothing at
-    // the first Write or at Commit, not before, and a failure after that leaves
-    // it incomplete.
+    // True when the target is a file written over in place: it is then cut to
+    // nothing at the first Write or at Commit, not before, and a failure after
+    // that leaves it incomplete. Devices and pipes are written in place too,
+    // but hold nothing to lose: for them it is false.
     bool WritesInPlace() const;
     // Makes sure, before the old contents are touched, that size bytes will fit
     // where the target is written in place (a full disk or a file-size limit

@@ -507,10 +507,11 @@ FileReplacement::FileReplacement(const std::string& target,
 
 FileReplacement::~FileReplacement() = default;
 
-// A descriptor is written as standard output is, line by line: nothing of
-// what it leads to is cut or replaced, so there is nothing to hold lines for.
+// A descriptor, a device or a pipe is written as standard output is, line by
+// line: nothing of what it leads to is cut or replaced, so there is nothing
+// to hold lines for.
 bool FileReplacement::WritesInPlace() const {
-    return state_->writing == Writing::InPlace;
+    return state_->writing == Writing::InPlace && state_->regular;
 }
 
 void FileReplacement::Reserve(std::uint64_t size) {

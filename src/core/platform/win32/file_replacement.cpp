@@ -171,8 +171,10 @@ FileReplacement::FileReplacement(const std::string& target,
 
 FileReplacement::~FileReplacement() = default;
 
+// Only devices and pipes are written in place here, line by line: nothing of
+// what they lead to is cut or replaced, so there is nothing to hold lines for.
 bool FileReplacement::WritesInPlace() const {
-    return state_->temporaryName.empty();
+    return false;
 }
 
 // Only devices are written in place here, and they hold what they are given.
