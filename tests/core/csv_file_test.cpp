@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <pwd.h>
 #include <sys/acl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -189,6 +192,74 @@ TEST(WriteCsvFile, InPlaceTheOldFileIsTouchedOnlyOnceTheNewOneFits) {
         }
         EXPECT_EQ(test::ReadFile(name), expected);
         EXPECT_EQ(test::FolderEntries(locked), std::vector<std::string>{"out.csv"});
+    }
+}
+
+// Sets or clears the append-only flag (chattr +a) of a folder; false where the
+// file system or the caller's rights do not allow it.
+bool SetAppendOnly(const std::string& folder, bool on) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL,
+                       ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return done;
+}
+
+// In a folder that takes new names but never gives one up (chattr +a), the
+// CSV is written all the same, new or old, and a failure leaves the old file
+// whole and no file that nobody could remove.
+TEST(WriteCsvFile, AnAppendOnlyFolderGetsTheCsvAndNothingElse) {
+    const std::vector<std::string> lines(100, std::string(100, 'n') + ";");
+    std::string expected;
+    for (const std::string& line : lines) {
+        expected += line + "\r\n";
+    }
+    const struct {
+        const char* what;
+        bool exists;
+        rlim_t limit;
+    } cases[] = {
+        {"old file", true, RLIM_INFINITY},
+        {"new file", false, RLIM_INFINITY},
+        {"old file, over the size limit", true, 4096},
+        {"new file, over the size limit", false, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir.File("append-only");
+        ::mkdir(folder.c_str(), 0777);
+        const std::string name = folder + "/out.csv";
+        if (c.exists) {
+            test::WriteFile(name, kOldBytes);
+        }
+        if (!SetAppendOnly(folder, true)) {
+            GTEST_SKIP() << "the append-only flag cannot be set here (needs root and ext4, XFS "
+                            "or btrfs)";
+        }
+        const bool fits = c.limit == RLIM_INFINITY;
+        const int status = test::RunInChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fileSize{c.limit, c.limit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            try {
+                Write(name, lines);
+            } catch (const EWriteError&) {
+                return 3;
+            }
+            return 0;
+        });
+        const std::vector<std::string> entries = test::FolderEntries(folder);
+        const std::string written = test::Exists(name) ? test::ReadFile(name) : "";
+        SetAppendOnly(folder, false);
+        EXPECT_EQ(status, fits ? 0 : 3);
+        EXPECT_EQ(written, fits ? expected : c.exists ? kOldBytes : "");
+        EXPECT_EQ(entries, fits || c.exists ? std::vector<std::string>{"out.csv"}
+                                            : std::vector<std::string>{});
     }
 }
 

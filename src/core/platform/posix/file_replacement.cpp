@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -111,6 +113,8 @@ struct FileReplacement::State {
     std::optional<FileIdentity> protectedFile;
     FileDescriptor folder;
     bool folderReadable = false; // can be listed and flushed
+    // Names may be added there, never removed or replaced (chattr +a).
+    bool appendOnlyFolder = false;
     FileDescriptor file;
     Writing writing = Writing::Anonymous;
     std::string temporaryName; // while a temporary file has a name
@@ -131,7 +135,9 @@ struct FileReplacement::State {
     void OpenThroughKernelLink();
     int CreateTemporary();
     int CreateNamedTemporary();
+    int LinkAnonymousTemporaryAs(const std::string& name) const;
     void LinkAnonymousTemporary();
+    void CreateInAppendOnlyFolder();
     void RemoveStaleTemporaries() const;
     void KeepOwnerAndMode(const struct stat& old) const;
     void Reserve(std::uint64_t size);
@@ -150,7 +156,11 @@ void FileReplacement::State::OpenFolder(posix::FileDescriptor walked) {
     if (!folder.IsOpen()) {
         // A folder we may write but not list, like a drop box.
         folder = std::move(walked);
+        return;
     }
+    int flags = 0;
+    appendOnlyFolder = ::ioctl(folder.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+                       (flags & FS_APPEND_FL) != 0;
 }
 
 // Written as standard output is: where the descriptor stands, nothing cut,
@@ -283,26 +293,52 @@ int FileReplacement::State::CreateNamedTemporary() {
     return EEXIST;
 }
 
+// 0, or the OS's error number when the nameless file could not be given name.
+int FileReplacement::State::LinkAnonymousTemporaryAs(const std::string& name) const {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
+    int linked = ::linkat(AT_FDCWD, self.c_str(), folder.Get(), name.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT) {
+        // No /proc: the direct way, which needs more privileges.
+        linked = ::linkat(file.Get(), "", folder.Get(), name.c_str(), AT_EMPTY_PATH);
+    }
+    return linked == 0 ? 0 : errno;
+}
+
 void FileReplacement::State::LinkAnonymousTemporary() {
     const std::string prefix = TemporaryPrefix(baseName);
-    const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string name = TemporaryName(prefix);
-        int linked =
-            ::linkat(AT_FDCWD, self.c_str(), folder.Get(), name.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT) {
-            // No /proc: the direct way, which needs more privileges.
-            linked = ::linkat(file.Get(), "", folder.Get(), name.c_str(), AT_EMPTY_PATH);
-        }
-        if (linked == 0) {
+        const int error = LinkAnonymousTemporaryAs(name);
+        if (error == 0) {
             temporaryName = name;
             return;
         }
-        if (errno != EEXIST) {
-            ThrowLastError("link");
+        if (error != EEXIST) {
+            ThrowErrno(error, "link");
         }
     }
     ThrowErrno(EEXIST, "link");
+}
+
+// A new CSV in a folder that takes names but never gives one up: a named
+// temporary file could neither be renamed nor removed there, so the nameless
+// one is given the CSV's name at the end. Where there are no nameless files,
+// the CSV is written in place from the start.
+void FileReplacement::State::CreateInAppendOnlyFolder() {
+    file.Reset(Retrying(
+        [&] { return ::openat(folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); }));
+    if (file.IsOpen()) {
+        writing = Writing::Anonymous;
+        return;
+    }
+    file.Reset(Retrying([&] {
+        return ::openat(folder.Get(), baseName.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }));
+    if (!file.IsOpen()) {
+        ThrowLastError("create");
+    }
+    writing = Writing::InPlace;
 }
 
 // Temporary files of this target left by runs that were killed: their writer's
@@ -485,10 +521,14 @@ FileReplacement::FileReplacement(const std::string& target,
             ThrowErrno(EACCES, "create");
         }
         // Devices and pipes are written, never replaced by a plain file.
-        if (!S_ISREG(old.st_mode) || StickyFolderForbidsReplacing(folderStatus, old)) {
+        if (!S_ISREG(old.st_mode) || StickyFolderForbidsReplacing(folderStatus, old) ||
+            s.appendOnlyFolder) {
             s.OpenInPlace(old);
             return;
         }
+    } else if (s.appendOnlyFolder) {
+        s.CreateInAppendOnlyFolder();
+        return;
     }
     s.RemoveStaleTemporaries();
     const int createError = s.CreateTemporary();
@@ -530,6 +570,14 @@ void FileReplacement::Commit() {
     }
     s.Sync();
     if (s.writing == Writing::InPlace || s.writing == Writing::Descriptor) {
+        s.Close();
+        return;
+    }
+    if (s.writing == Writing::Anonymous && s.appendOnlyFolder) {
+        if (const int error = s.LinkAnonymousTemporaryAs(s.baseName); error != 0) {
+            ThrowErrno(error, "link");
+        }
+        s.SyncFolder();
         s.Close();
         return;
     }
