@@ -63,6 +63,9 @@ std::string FirstFields(const std::string& csv) {
     std::string names;
     for (std::size_t start = 0; start < csv.size();) {
         const std::size_t end = csv.find("\r\n", start);
+        if (end == std::string::npos) {
+            return names + "<a line without CR LF>";
+        }
         names += csv.substr(start, csv.find(';', start) - start) + ";";
         start = end + 2;
     }
