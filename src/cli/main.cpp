@@ -11,7 +11,9 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -47,8 +49,23 @@ constexpr const char* kUsage =
     "Kod wyjścia: 0 koniec eksportu, 1 błąd, 2 niewłaściwy zakres dat,\n"
     "3 brak pliku faktur, 64 niewłaściwe wywołanie.\n";
 
+// A message on standard output that cannot be written whole (a pipe whose
+// reader has gone, a full disk) fails the run, as in the other tools of a
+// pipeline; what cannot be said on standard error changes nothing.
+class EStandardOutputError final : public std::runtime_error {
+public:
+    explicit EStandardOutputError(int error)
+        : std::runtime_error("Stream write error"), error_(error) {}
+    int Error() const { return error_; }
+
+private:
+    int error_;
+};
+
 void Say(std::string_view text) {
-    korvan::os::WriteMessage(korvan::os::MessageStream::Output, text);
+    if (const int error = korvan::os::WriteMessage(korvan::os::MessageStream::Output, text)) {
+        throw EStandardOutputError(error);
+    }
 }
 
 void Complain(std::string_view text) {
@@ -115,11 +132,17 @@ int main(int argc, char** argv) {
         Complain(std::string(kProgram) + ": " + error->reason + "\n\n" + kUsage);
         return kExitUsage;
     }
-    if (const auto* request = std::get_if<korvan::cli::Request>(&parsed)) {
-        return Answer(*request);
-    }
     try {
+        if (const auto* request = std::get_if<korvan::cli::Request>(&parsed)) {
+            return Answer(*request);
+        }
         return Run(std::get<korvan::cli::Arguments>(parsed));
+    } catch (const EStandardOutputError& error) {
+        Complain(korvan::ErrorReportText(
+                     error.what(),
+                     korvan::ReasonFor(std::system_error(error.Error(), std::system_category()))) +
+                 "\n");
+        return kExitError;
     } catch (const korvan::Exception& error) {
         Complain(korvan::ErrorReportText(error.what(), error.Reason()) + "\n");
         return kExitError;

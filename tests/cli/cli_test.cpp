@@ -557,6 +557,25 @@ TEST(Cli, ANamedPipeGetsTheLinesAsTheyCome) {
     EXPECT_TRUE(csv == test::ReadFile(dir.File("file.csv"))) << csv.size() << " bytes read";
 }
 
+// What goes to standard output and cannot be written there fails the run, as
+// in coreutils: the help, the version and the closing message on a full disk.
+TEST(Cli, AMessageStandardOutputCannotTakeIsAWriteError) {
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    test::WriteFile(invoices, test::RecordBuilder().Bytes());
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--version"},
+        {invoices, "01-01-1995", "31-12-2099", dir.File("out.csv")},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front());
+        const CliResult result = RunCli(dir, args, "/dev/full");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "Stream write error.\n" + os::SystemErrorText(ENOSPC) + "\n");
+    }
+}
+
 TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {
     TempDir dir;
     const std::string invoices = dir.File("FAKT.REK");

@@ -22,7 +22,8 @@ void HoldClosedStandardStreams();
 enum class MessageStream { Output, Error };
 
 // Writes a message: to a Windows console as its characters, everywhere else
-// as the bytes given (UTF-8 on Windows).
-void WriteMessage(MessageStream stream, std::string_view text);
+// as the bytes given (UTF-8 on Windows). Returns 0, or the OS's error number
+// when the message could not be written whole (a closed pipe, a full disk).
+int WriteMessage(MessageStream stream, std::string_view text);
 
 } // namespace korvan::os

@@ -20,10 +20,16 @@ void HoldClosedStandardStreams() {
     }
 }
 
-void WriteMessage(MessageStream stream, std::string_view text) {
+int WriteMessage(MessageStream stream, std::string_view text) {
     std::FILE* out = stream == MessageStream::Output ? stdout : stderr;
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+                         std::fflush(out) == 0;
+    if (written) {
+        return 0;
+    }
+    std::clearerr(out);
+    return errno != 0 ? errno : EIO;
 }
 
 } // namespace korvan::os

@@ -20,11 +20,14 @@ std::vector<std::string> CommandLineArguments(int, char**) {
 // A Windows handle is never reused as a standard stream.
 void HoldClosedStandardStreams() {}
 
-void WriteMessage(MessageStream stream, std::string_view text) {
+int WriteMessage(MessageStream stream, std::string_view text) {
     const HANDLE out =
         ::GetStdHandle(stream == MessageStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE || text.empty()) {
-        return;
+    if (text.empty()) {
+        return 0;
+    }
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        return ERROR_INVALID_HANDLE;
     }
     DWORD mode = 0;
     if (::GetConsoleMode(out, &mode) != 0) {
@@ -35,15 +38,19 @@ void WriteMessage(MessageStream stream, std::string_view text) {
         std::wstring wide(static_cast<std::size_t>(length), L'\0');
         ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
         DWORD written = 0;
-        ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-        return;
+        if (::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                            nullptr) == 0) {
+            return static_cast<int>(::GetLastError());
+        }
+        return 0;
     }
     // Redirected to a file or a pipe: UTF-8, as the CSV's own names are.
     try {
         win32::WriteAll(out, text);
-    } catch (const std::system_error&) {
-        // A message that cannot be shown changes nothing of the outcome.
+    } catch (const std::system_error& error) {
+        return error.code().value();
     }
+    return 0;
 }
 
 } // namespace korvan::os
