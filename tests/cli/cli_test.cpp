@@ -261,7 +261,9 @@ TEST(Cli, ClosedStandardStreamsTakeNoFileTheRunOpens) {
     };
     EXPECT_EQ(run("-", false), 1);
     EXPECT_EQ(test::ReadFile(errors), "Stream write error.\n" + os::SystemErrorText(EBADF) + "\n");
-    EXPECT_EQ(run(csv, true), 0);
+    // The CSV is written; the closing message has nowhere to go, which is a
+    // write error, as in coreutils.
+    EXPECT_EQ(run(csv, true), 1);
     EXPECT_EQ(test::ReadFile(csv), "Nowak;;;;;;;\r\n");
     EXPECT_EQ(test::ReadFile(invoices), record.Bytes());
 }
