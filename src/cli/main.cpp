@@ -97,7 +97,7 @@ int Run(const korvan::cli::Arguments& args) {
         Complain("Niewłaściwy zakres dat!\n");
         return kExitBadDateRange;
     case korvan::eoInvoiceFileMissing:
-        Complain("Taki plik faktur nie istnieje\n" + args.invoiceFile + "\n");
+        Complain("Taki plik faktur nie istnieje\n" + korvan::ShownName(args.invoiceFile) + "\n");
         return kExitInvoiceFileMissing;
     case korvan::eoDone:
         if (!args.quiet) {

@@ -10,6 +10,27 @@ constexpr int kDiskFull = 101;
 constexpr int kInvalidNumericInput = 106;
 } // namespace
 
+std::string ShownName(const std::string& name) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else {
+            shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        }
+    }
+    return shown;
+}
+
 std::string ReasonFor(const std::system_error& error) {
     return os::SystemErrorText(error.code().value());
 }
@@ -39,7 +60,7 @@ std::string EInOutError::MessageFor(int code) {
 }
 
 EFCreateError EFCreateError::CannotCreate(const std::string& fileName, std::string reason) {
-    return EFCreateError("Cannot create file " + fileName, std::move(reason));
+    return EFCreateError("Cannot create file " + ShownName(fileName), std::move(reason));
 }
 
 EFCreateError EFCreateError::NoNameGiven() {
@@ -47,11 +68,12 @@ EFCreateError EFCreateError::NoNameGiven() {
 }
 
 EFCreateError EFCreateError::IsInvoiceFile(const std::string& fileName) {
-    return EFCreateError("Plik wynikowy nie może być plikiem faktur: " + fileName);
+    return EFCreateError("Plik wynikowy nie może być plikiem faktur: " + ShownName(fileName));
 }
 
 EFOpenError EFOpenError::NotAFileOrStream(const std::string& fileName) {
-    return EFOpenError("Plik faktur nie jest plikiem ani strumieniem danych: " + fileName);
+    return EFOpenError("Plik faktur nie jest plikiem ani strumieniem danych: " +
+                       ShownName(fileName));
 }
 
 } // namespace korvan

@@ -22,6 +22,11 @@ private:
     std::string reason_;
 };
 
+// A file name as messages show it: control characters (a line feed, an
+// escape that would drive a terminal) as C escapes, \n, \t or \x1b, so that
+// a name can neither break a message's lines nor pass for another text.
+std::string ShownName(const std::string& name);
+
 // The system's reason for a failure of its own, as Exception carries it.
 std::string ReasonFor(const std::system_error& error);
 

@@ -170,7 +170,8 @@ std::string InvoiceCountText(std::uint64_t count) {
 }
 
 std::string WrittenInvoicesText(std::uint64_t count, const std::string& fileName) {
-    const std::string where = fileName.empty() ? "Na standardowym wyjściu" : "W pliku " + fileName;
+    const std::string where =
+        fileName.empty() ? "Na standardowym wyjściu" : "W pliku " + ShownName(fileName);
     return where + ": " + InvoiceCountText(count) + ".";
 }
 

@@ -245,7 +245,7 @@ void TForm1::btn_2Click() {
                             outputFile, options, &report);
     } catch (const EExportCancelled&) {
         ShowMessageBox(QStringLiteral("Eksport przerwany.\nPlik %1 pozostał bez zmian.")
-                           .arg(FromCoreText(outputFile)),
+                           .arg(FromCoreText(ShownName(outputFile))),
                        QStringLiteral("Informacja"), QMessageBox::Information);
         return;
     }
@@ -262,7 +262,7 @@ void TForm1::btn_2Click() {
     case eoInvoiceFileMissing:
         // Qt breaks the line only at a line feed.
         ShowMessageBox(QStringLiteral("Taki plik faktur nie istnieje\n") +
-                           FromCoreText(invoiceFile),
+                           FromCoreText(ShownName(invoiceFile)),
                        QStringLiteral("Katastrofalny błąd"), QMessageBox::Critical);
         ui_->ed_1->setFocus(Qt::OtherFocusReason);
         break;

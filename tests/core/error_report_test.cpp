@@ -1,4 +1,5 @@
 #include "error_report.h"
+#include "errors.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,27 @@ TEST(ErrorReportText, AppendsAFullStopAfterACharacterAboveIt) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorReportText(c.message), c.shown) << c.message;
+    }
+}
+
+// A name in a message cannot break its lines or drive a terminal: control
+// characters show as C escapes, everything else (Polish letters, "\" of
+// Windows paths) as it is.
+TEST(ShownName, ShowsControlCharactersAsEscapes) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"FAKT2007.REK", "FAKT2007.REK"},
+        {"C:\\dane\\ż\xC3\xB3\xC5\x82\xC4\x87.rek", "C:\\dane\\ż\xC3\xB3\xC5\x82\xC4\x87.rek"},
+        {"a\nb", "a\\nb"},
+        {"a\r\tb", "a\\r\\tb"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"del\x7f", "del\\x7f"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownName(c.name), c.shown);
     }
 }
 
