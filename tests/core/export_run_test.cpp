@@ -401,11 +401,17 @@ TEST_F(ExportRunTest, ACsvThatCannotBeCreatedIsReportedWithItsName) {
     test::WriteFile(invoices_, Named("x", 1, 1, 2000).Bytes());
     test::WriteFile(output_, kOldCsv);
     // A NUL would make the OS write to the name before it: the old CSV here.
-    for (const std::string& name :
-         {dir_.File("no such folder/out.csv"), output_ + std::string(1, '\0') + ".bak"}) {
-        // The message, a C string, shows the name up to its NUL.
-        EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", name, false),
-                         EFCreateError, ("Cannot create file " + name).c_str());
+    // The message shows the whole name, the NUL as an escape.
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {dir_.File("no such folder/out.csv"), dir_.File("no such folder/out.csv")},
+        {output_ + std::string(1, '\0') + ".bak", output_ + "\\x00.bak"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW_MSG(ExportRun(invoices_, "01-01-1995", "31-12-2099", c.name, false),
+                         EFCreateError, "Cannot create file " + c.shown);
     }
     EXPECT_EQ(Output(), kOldCsv);
 }
