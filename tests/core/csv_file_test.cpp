@@ -14,6 +14,7 @@
 #include <pwd.h>
 #include <sys/acl.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -261,6 +262,31 @@ TEST(WriteCsvFile, AnAppendOnlyFolderGetsTheCsvAndNothingElse) {
         EXPECT_EQ(entries, fits || c.exists ? std::vector<std::string>{"out.csv"}
                                             : std::vector<std::string>{});
     }
+}
+
+// A file mounted over another (mount --bind) cannot be renamed over: it is
+// written in place, and the file under it stays as it was.
+TEST(WriteCsvFile, AFileMountedOverAnotherIsWrittenInPlace) {
+    TempDir dir;
+    const std::string mounted = dir.File("out.csv");
+    const std::string source = dir.File("source.csv");
+    test::WriteFile(mounted, kOldBytes);
+    test::WriteFile(source, "source;\r\n");
+    if (::mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "a bind mount needs root";
+    }
+    bool written = true;
+    try {
+        Write(mounted, {"new;"});
+    } catch (const EWriteError&) {
+        written = false;
+    }
+    const std::vector<std::string> entries = test::FolderEntries(dir.Path());
+    ::umount2(mounted.c_str(), MNT_DETACH);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(test::ReadFile(source), "new;\r\n");
+    EXPECT_EQ(test::ReadFile(mounted), kOldBytes);
+    EXPECT_EQ(entries, (std::vector<std::string>{"out.csv", "source.csv"}));
 }
 
 // A file-size limit makes the disk "fill up" part of the way through.

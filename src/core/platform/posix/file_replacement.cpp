@@ -72,6 +72,15 @@ bool IsTemporaryName(const std::string& name, const std::string& prefix) {
            name.ends_with(".tmp");
 }
 
+// A file mounted over another (a bind mount) cannot be renamed over: it is
+// written in place, as cp writes it.
+bool IsMountedFile(int folder, const std::string& name) {
+    struct statx status {};
+    return ::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) == 0 &&
+           (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 // In a sticky folder (/tmp and its like) only the owner of a file, the owner of
 // the folder and root may rename over it, although others may write it.
 bool StickyFolderForbidsReplacing(const struct stat& folder, const struct stat& file) {
@@ -159,8 +168,8 @@ void FileReplacement::State::OpenFolder(posix::FileDescriptor walked) {
         return;
     }
     int flags = 0;
-    appendOnlyFolder = ::ioctl(folder.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
-                       (flags & FS_APPEND_FL) != 0;
+    appendOnlyFolder =
+        ::ioctl(folder.Get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
 }
 
 // Written as standard output is: where the descriptor stands, nothing cut,
@@ -522,7 +531,7 @@ FileReplacement::FileReplacement(const std::string& target,
         }
         // Devices and pipes are written, never replaced by a plain file.
         if (!S_ISREG(old.st_mode) || StickyFolderForbidsReplacing(folderStatus, old) ||
-            s.appendOnlyFolder) {
+            s.appendOnlyFolder || IsMountedFile(s.folder.Get(), s.baseName)) {
             s.OpenInPlace(old);
             return;
         }
