@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <iostream>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,6 +120,81 @@ TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
     EXPECT_GT(keptOld, 0);
     std::cout << "killed mid-run " << keptOld << " times, after the replacement " << gotNew
               << " times\n";
+}
+
+// Sets or clears the append-only flag (chattr +a) of a folder, where an old
+// CSV is written in place; false where the file system or the caller's rights
+// do not allow it.
+bool SetAppendOnly(const std::string& folder, bool on) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL,
+                       ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return done;
+}
+
+// Written over in place, the old CSV is a mix until the write ends: a signal
+// that asks the program to stop (SIGTERM, SIGINT, SIGHUP, SIGQUIT) waits till
+// then, so that the file is the old one or the whole new one, never a mix.
+TEST(KillSafety, AStopSignalWaitsForTheEndOfAnInPlaceWrite) {
+    test::TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    ASSERT_TRUE(synthetic::WriteInvoiceFile(invoices, 8000, 11, synthetic::Fill::Dense));
+    const std::string folder = dir.File("append-only");
+    ::mkdir(folder.c_str(), 0755);
+    const std::string output = folder + "/out.csv";
+    std::string oldCsv;
+    for (int i = 0; i < 100000; ++i) {
+        oldCsv += "earlier export;" + std::to_string(i) + ";\r\n";
+    }
+    test::WriteFile(output, oldCsv);
+    if (!SetAppendOnly(folder, true)) {
+        GTEST_SKIP()
+            << "the append-only flag cannot be set here (needs root and ext4, XFS or btrfs)";
+    }
+    const std::vector<std::string> args{invoices, "01-01-1995", "31-12-2099", output};
+    std::vector<std::string> fullArgs = args;
+    fullArgs.back() = dir.File("new.csv");
+    const auto start = Clock::now();
+    int status = 0;
+    waitpid(StartCli(fullArgs), &status, 0);
+    const long long runMicroseconds =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    const std::string newCsv = test::ReadFile(dir.File("new.csv"));
+
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<long long> delay(runMicroseconds * 50 / 100,
+                                                   runMicroseconds * 110 / 100);
+    int mixed = 0;
+    int stoppedInTheWrite = 0;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const int signal = std::vector{SIGTERM, SIGINT, SIGHUP, SIGQUIT}[attempt % 4];
+        // The old contents back, written over in place as the program writes them.
+        {
+            const int fd = ::open(output.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            ASSERT_EQ(::write(fd, oldCsv.data(), oldCsv.size()),
+                      static_cast<ssize_t>(oldCsv.size()));
+            ::close(fd);
+        }
+        const pid_t pid = StartCli(args);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(pid, signal);
+        waitpid(pid, &status, 0);
+        const std::string left = test::ReadFile(output);
+        if (left != oldCsv && left != newCsv) {
+            ++mixed;
+        }
+        if (left == newCsv && WIFSIGNALED(status)) {
+            ++stoppedInTheWrite;
+        }
+    }
+    SetAppendOnly(folder, false);
+    EXPECT_EQ(mixed, 0);
+    std::cout << "stopped after finishing the write " << stoppedInTheWrite << " times\n";
 }
 
 } // namespace

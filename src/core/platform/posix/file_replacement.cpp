@@ -9,6 +9,7 @@
 #include <attr/libattr.h>
 #include <cinttypes>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -114,6 +115,47 @@ std::uint64_t FreeSpace(int file) {
     return std::uint64_t{system.f_bavail} * system.f_frsize;
 }
 
+// The signals that ask a program to stop. Written over in place, the old
+// file is a mix of new lines and old ones until the write ends: such a signal
+// is held off until then, and acted on as it would have been.
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+// Set by the handler only; a handler can reach nothing else.
+volatile std::sig_atomic_t stopSignalsCaught[NSIG] = {};
+
+extern "C" void HoldStopSignal(int signal) {
+    stopSignalsCaught[signal] = 1;
+}
+
+class StopSignalsHeldOff final {
+public:
+    StopSignalsHeldOff() {
+        struct sigaction holding {};
+        holding.sa_handler = HoldStopSignal;
+        sigfillset(&holding.sa_mask);
+        holding.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            stopSignalsCaught[kStopSignals[i]] = 0;
+            ::sigaction(kStopSignals[i], &holding, &previous_[i]);
+        }
+    }
+    ~StopSignalsHeldOff() {
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            ::sigaction(kStopSignals[i], &previous_[i], nullptr);
+        }
+        for (const int signal : kStopSignals) {
+            if (stopSignalsCaught[signal] != 0) {
+                ::raise(signal);
+            }
+        }
+    }
+    StopSignalsHeldOff(const StopSignalsHeldOff&) = delete;
+    StopSignalsHeldOff& operator=(const StopSignalsHeldOff&) = delete;
+
+private:
+    struct sigaction previous_[std::size(kStopSignals)] {};
+};
+
 } // namespace
 
 struct FileReplacement::State {
@@ -132,6 +174,8 @@ struct FileReplacement::State {
     bool regular = true;       // a plain file, not a device or a pipe written in place
     std::uint64_t written = 0; // bytes written so far
     std::uint64_t hinted = 0;  // bytes the system was asked to start writing back
+    // While an old file is written over in place.
+    std::optional<StopSignalsHeldOff> stopSignalsHeldOff;
 
     // Dropped before its Commit, on every way out of a constructor too.
     ~State() { Discard(); }
@@ -150,6 +194,7 @@ struct FileReplacement::State {
     void RemoveStaleTemporaries() const;
     void KeepOwnerAndMode(const struct stat& old) const;
     void Reserve(std::uint64_t size);
+    void HoldOffStopSignalsInPlace();
     void CutIfPending();
     void Write(std::string_view bytes);
     void Sync();
@@ -435,7 +480,15 @@ void FileReplacement::State::Reserve(std::uint64_t size) {
     cutPending = false;
 }
 
+// From the first change of an old file written in place to its close.
+void FileReplacement::State::HoldOffStopSignalsInPlace() {
+    if (writing == Writing::InPlace && regular && !stopSignalsHeldOff) {
+        stopSignalsHeldOff.emplace();
+    }
+}
+
 void FileReplacement::State::CutIfPending() {
+    HoldOffStopSignalsInPlace();
     if (cutPending && ::ftruncate(file.Get(), 0) != 0) {
         ThrowLastError("truncate");
     }
@@ -444,6 +497,7 @@ void FileReplacement::State::CutIfPending() {
 
 void FileReplacement::State::Write(std::string_view bytes) {
     CutIfPending();
+    HoldOffStopSignalsInPlace();
     posix::WriteAll(file.Get(), bytes);
     written += bytes.size();
     if (regular && written - hinted >= kWriteBackStep) {
@@ -480,6 +534,7 @@ void FileReplacement::State::Close() {
 
 void FileReplacement::State::Discard() noexcept {
     file.Reset();
+    stopSignalsHeldOff.reset();
     if (!temporaryName.empty()) {
         ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
         temporaryName.clear();
@@ -580,6 +635,7 @@ void FileReplacement::Commit() {
     s.Sync();
     if (s.writing == Writing::InPlace || s.writing == Writing::Descriptor) {
         s.Close();
+        s.stopSignalsHeldOff.reset();
         return;
     }
     if (s.writing == Writing::Anonymous && s.appendOnlyFolder) {
