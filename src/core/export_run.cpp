@@ -83,6 +83,10 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
     }
     TInvoiceFile file = OpenInvoiceFile(invoiceFileName);
     const std::unique_ptr<TCsvFile> csv = OpenCsv(outputFileName, file.Identity(), options);
+    std::optional<TLineSorter> sorter;
+    if (options.sort) {
+        sorter.emplace();
+    }
     TReadProgress progress;
     if (options.progress) {
         const std::optional<std::uint64_t> inFile =
@@ -123,7 +127,7 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
     CloseInvoiceFile(file);
     const TLineViews& written = held.Written();
     if (options.sort) {
-        const std::vector<std::uint32_t> order = SortOrder(held.plain->Lines());
+        const std::vector<std::uint32_t> order = sorter->Order(held.plain->Lines());
         csv->AddAll(order.size(), [&](std::size_t i) { return written[order[i]]; });
     } else {
         csv->AddAll(written.size(), [&](std::size_t i) { return written[i]; });

@@ -426,6 +426,19 @@ std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines, TS
     return LineSorter(keys).Order(lines);
 }
 
+struct TLineSorter::State {
+    explicit State(TSortKeys keys) : sorter(keys) {}
+    LineSorter sorter;
+};
+
+TLineSorter::TLineSorter(TSortKeys keys) : state_(std::make_unique<State>(keys)) {}
+
+TLineSorter::~TLineSorter() = default;
+
+std::vector<std::uint32_t> TLineSorter::Order(std::span<const std::string_view> lines) {
+    return state_->sorter.Order(lines);
+}
+
 void SortLines(std::vector<std::string_view>& lines) {
     std::vector<std::string_view> sorted;
     sorted.reserve(lines.size());

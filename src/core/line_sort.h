@@ -31,6 +31,24 @@ enum class TSortKeys { Ranks, PlatformSortKeys };
 std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines,
                                      TSortKeys keys = TSortKeys::Ranks);
 
+// The sort with its collation loaded, for a caller that holds many lines
+// before it sorts them: made first, a run that cannot load the collation (no
+// memory left for the library, say) fails before it has read anything, and a
+// run short of memory fails as that, not as a missing library.
+class TLineSorter final {
+public:
+    explicit TLineSorter(TSortKeys keys = TSortKeys::Ranks);
+    ~TLineSorter();
+    TLineSorter(const TLineSorter&) = delete;
+    TLineSorter& operator=(const TLineSorter&) = delete;
+
+    std::vector<std::uint32_t> Order(std::span<const std::string_view> lines);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // What the sort knows of each Windows-1250 byte at the primary level (letters,
 // case and accents aside), learnt from the collation: most lines differ there,
 // and comparing ranks of bytes is far cheaper than asking the collation.

@@ -578,6 +578,51 @@ TEST(Cli, AMessageStandardOutputCannotTakeIsAWriteError) {
     }
 }
 
+// Short of memory, a sorted run fails as that: the collation is loaded before
+// the lines are held, so a lack of room for it shows only where the run has
+// not read anything yet. With the limit raised step by step, the outcomes go
+// from the library that cannot load, through "Out of memory.", to done, and
+// never back.
+TEST(Cli, ASortedRunShortOfMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtime does not run under a limit of address space";
+#else
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    test::WriteDenseInvoiceFile(invoices, 40000); // about 45 MB of lines held for the sort
+    enum Outcome { kNoLibrary, kOutOfMemory, kDone };
+    std::vector<Outcome> outcomes;
+    std::string seen;
+    for (rlim_t megabytes = 24; megabytes <= 200; megabytes += 8) {
+        const std::string errors = dir.File("errors.txt");
+        const int status = test::RunInChild([&] {
+            const rlimit limit{megabytes << 20, megabytes << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(errorFile, STDERR_FILENO);
+            ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, "--sort", "--quiet", invoices.c_str(),
+                    "01-01-1995", "31-12-2099", dir.File("out.csv").c_str(),
+                    static_cast<char*>(nullptr));
+            return 127;
+        });
+        const std::string said = test::ReadFile(errors);
+        seen += std::to_string(megabytes) + " MB: " + std::to_string(status) + " " + said;
+        if (status == 0) {
+            outcomes.push_back(kDone);
+        } else if (said.starts_with("Out of memory.")) {
+            outcomes.push_back(kOutOfMemory);
+        } else if (said.find("ICU") != std::string::npos) {
+            outcomes.push_back(kNoLibrary);
+        } else {
+            ADD_FAILURE() << "unexpected at " << megabytes << " MB: " << status << " " << said;
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(outcomes.begin(), outcomes.end())) << seen;
+    EXPECT_EQ(outcomes.back(), kDone) << seen;
+    EXPECT_NE(std::find(outcomes.begin(), outcomes.end(), kOutOfMemory), outcomes.end()) << seen;
+#endif
+}
+
 TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {
     TempDir dir;
     const std::string invoices = dir.File("FAKT.REK");
