@@ -623,6 +623,62 @@ TEST(Cli, ASortedRunShortOfMemorySaysSo) {
 #endif
 }
 
+// The folder is flushed once the CSV is in its place, so that a power cut
+// cannot bring the old one back, and only then: a file written in place or a
+// pipe has no new name to keep. A folder that cannot be flushed is a write
+// error.
+TEST(Cli, TheFolderIsFlushedAfterTheReplacement) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtime must come first, before a preloaded library";
+#else
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    test::WriteDenseInvoiceFile(invoices, 3);
+    const std::string log = dir.File("flushes.log");
+    const std::string errors = dir.File("errors.txt");
+    const std::string fifo = dir.File("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::string csv;
+        bool fails;
+        int flushes;
+        int status;
+    } cases[] = {
+        {"an old CSV replaced", dir.File("old.csv"), false, 1, 0},
+        {"a new CSV", dir.File("new.csv"), false, 1, 0},
+        {"a named pipe", fifo, false, 0, 0},
+        {"a folder that cannot be flushed", dir.File("old.csv"), true, 1, 1},
+    };
+    test::WriteFile(dir.File("old.csv"), "old;\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(log.c_str());
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int status = test::RunInChild([&] {
+            ::setenv("LD_PRELOAD", KORVAN_FSYNC_SPY_PATH, 1);
+            ::setenv("KORVAN_FSYNC_LOG", log.c_str(), 1);
+            if (c.fails) {
+                ::setenv("KORVAN_FSYNC_FOLDER_FAILS", "1", 1);
+            }
+            const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(errorFile, STDERR_FILENO);
+            ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, "--quiet", invoices.c_str(), "01-01-1995",
+                    "31-12-2099", c.csv.c_str(), static_cast<char*>(nullptr));
+            return 127;
+        });
+        ::close(reader);
+        const std::string flushes = test::Exists(log) ? test::ReadFile(log) : "";
+        EXPECT_EQ(std::count(flushes.begin(), flushes.end(), '\n'), c.flushes);
+        EXPECT_EQ(status, c.status) << test::ReadFile(errors);
+        if (c.fails) {
+            EXPECT_EQ(test::ReadFile(errors),
+                      "Stream write error.\n" + os::SystemErrorText(EIO) + "\n");
+        }
+    }
+#endif
+}
+
 TEST(Cli, APipeWhoseReaderHasGoneIsAWriteError) {
     TempDir dir;
     const std::string invoices = dir.File("FAKT.REK");
