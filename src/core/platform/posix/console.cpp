@@ -23,8 +23,8 @@ void HoldClosedStandardStreams() {
 int WriteMessage(MessageStream stream, std::string_view text) {
     std::FILE* out = stream == MessageStream::Output ? stdout : stderr;
     errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-                         std::fflush(out) == 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
     if (written) {
         return 0;
     }

@@ -153,7 +153,7 @@ public:
     StopSignalsHeldOff& operator=(const StopSignalsHeldOff&) = delete;
 
 private:
-    struct sigaction previous_[std::size(kStopSignals)] {};
+    struct sigaction previous_[std::size(kStopSignals)]{};
 };
 
 } // namespace

@@ -38,8 +38,8 @@ int WriteMessage(MessageStream stream, std::string_view text) {
         std::wstring wide(static_cast<std::size_t>(length), L'\0');
         ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
         DWORD written = 0;
-        if (::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written,
-                            nullptr) == 0) {
+        if (::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ==
+            0) {
             return static_cast<int>(::GetLastError());
         }
         return 0;
