@@ -116,7 +116,7 @@ build() { # name dsc cmake-options...
 
 echo "Building libjpeg-turbo $jpeg_version for Windows" >&2
 build jpeg "$work"/libjpeg-turbo_*.dsc "${jpeg_options[@]}"
-echo "Building Qt $qt_version for Windows (about 35 minutes on two cores)" >&2
+echo "Building Qt $qt_version for Windows (about 45 minutes on two cores)" >&2
 build qt "$work"/qt6-base_*.dsc "${qt_options[@]}"
 
 rm -rf "$work"

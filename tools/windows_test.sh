@@ -2,7 +2,7 @@
 # Cross-builds the Windows programs (korvan2csv.exe, korvan2csv-cli.exe), their
 # tests and the installer for 64-bit Windows with MinGW-w64, and runs the
 # tests under Wine. Qt for Windows is built first when its cache is missing
-# (tools/windows_qt.sh, about 35 minutes once).
+# (tools/windows_qt.sh, about 45 minutes on two cores, once).
 #   tools/windows_test.sh         in build-windows/
 set -euo pipefail
 cd "$(dirname "$0")/.."
