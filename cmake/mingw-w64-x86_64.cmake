@@ -1,5 +1,6 @@
-# Cross-build for 64-bit Windows with Debian's MinGW-w64 (the POSIX-threads
-# flavour, for std::thread and friends), tests run under Wine:
+# Cross-build for 64-bit Windows with Debian's MinGW-w64, tests run under Wine:
+# the POSIX-threads flavour, which the program does not need (it runs on one
+# thread) but Qt's own threads and the tests' std::thread do.
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 # With -DKORVAN_WINDOWS_QT=FOLDER (what tools/windows_qt.sh prints), the
 # windowed program too, with the Qt and libjpeg built there.

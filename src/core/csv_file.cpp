@@ -137,11 +137,4 @@ void TCsvFile::Commit() {
     }
 }
 
-void WriteCsvFile(const std::string& name, const std::vector<std::string_view>& lines,
-                  std::optional<os::FileIdentity> invoiceFile) {
-    TCsvFile file(name, invoiceFile);
-    file.AddAll(lines.size(), [&](std::size_t i) { return lines[i]; });
-    file.Commit();
-}
-
 } // namespace korvan

@@ -75,8 +75,4 @@ private:
     std::uint64_t lines_ = 0;
 };
 
-// The whole file in one go.
-void WriteCsvFile(const std::string& name, const std::vector<std::string_view>& lines,
-                  std::optional<os::FileIdentity> invoiceFile = std::nullopt);
-
 } // namespace korvan

@@ -439,13 +439,4 @@ std::vector<std::uint32_t> TLineSorter::Order(std::span<const std::string_view> 
     return state_->sorter.Order(lines);
 }
 
-void SortLines(std::vector<std::string_view>& lines) {
-    std::vector<std::string_view> sorted;
-    sorted.reserve(lines.size());
-    for (const std::uint32_t index : SortOrder(lines)) {
-        sorted.push_back(lines[index]);
-    }
-    lines = std::move(sorted);
-}
-
 } // namespace korvan

@@ -16,18 +16,15 @@ namespace os {
 class Collation;
 }
 
-// Sorts Windows-1250 lines case-insensitively by the collation of the user's
-// locale (Polish where the locale is C or unset). Equal lines all stay, in
-// their order.
-void SortLines(std::vector<std::string_view>& lines);
-
 // What the sort reads its keys from: the ranks of single bytes (TPrimaryRanks)
 // where the platform tells them, else the platform's sort keys of whole lines.
 // Tests ask for the sort keys where the ranks would do too.
 enum class TSortKeys { Ranks, PlatformSortKeys };
 
-// The same sort as positions in lines, for a caller that writes each line in
-// another form than the one it is sorted by.
+// Where each Windows-1250 line goes, sorted case-insensitively by the
+// collation of the user's locale (Polish where the locale is C or unset):
+// positions in lines, for a caller that writes each line in another form than
+// the one it is sorted by. Equal lines all stay, in their order.
 std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines,
                                      TSortKeys keys = TSortKeys::Ranks);
 

@@ -39,7 +39,7 @@ mode_t ModeOf(const std::string& name) {
 // Keeps the strings the views point into alive for the call.
 void Write(const std::string& name, const std::vector<std::string>& lines) {
     const std::vector<std::string_view> views(lines.begin(), lines.end());
-    WriteCsvFile(name, views);
+    test::WriteCsv(name, views);
 }
 
 TEST(WriteCsvFile, EndsEveryLineWithCrLfAndAddsNothingElse) {

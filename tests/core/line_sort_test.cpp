@@ -23,9 +23,12 @@ namespace korvan {
 namespace {
 
 std::vector<std::string> Sorted(const std::vector<std::string>& lines) {
-    std::vector<std::string_view> views(lines.begin(), lines.end());
-    SortLines(views);
-    return {views.begin(), views.end()};
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    std::vector<std::string> sorted;
+    for (const std::uint32_t index : SortOrder(views)) {
+        sorted.push_back(lines[index]);
+    }
+    return sorted;
 }
 
 // Lines are Windows-1250: B9 ą, B3 ł, A3 Ł, 9F ź, BF ż, AF Ż, F3 ó, 9C ś, 8C Ś.

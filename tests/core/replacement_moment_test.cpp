@@ -104,7 +104,7 @@ protected:
 
     void Write(const std::string& line) {
         const std::vector<std::string_view> lines{line};
-        WriteCsvFile(output_, lines);
+        test::WriteCsv(output_, lines);
     }
 
     TempDir dir_;

@@ -1,11 +1,19 @@
 #include "test_support.h"
 
+#include "csv_file.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 namespace korvan::test {
+
+void WriteCsv(const std::string& name, const std::vector<std::string_view>& lines) {
+    TCsvFile file(name, std::nullopt);
+    file.AddAll(lines.size(), [&](std::size_t i) { return lines[i]; });
+    file.Commit();
+}
 
 RecordBuilder& RecordBuilder::Date(unsigned day, unsigned month, unsigned year) {
     record_.bytes[faktura::kDateDay] = static_cast<std::uint8_t>(day);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef _WIN32
@@ -59,6 +60,8 @@ std::string Utf8(const std::filesystem::path& path);
 std::string SystemUtf8FromWindows1250(const std::string& text);
 
 void WriteFile(const std::string& name, const std::string& bytes);
+// The lines as a CSV written by the program's own writer, in one go.
+void WriteCsv(const std::string& name, const std::vector<std::string_view>& lines);
 std::string ReadFile(const std::string& name);
 bool Exists(const std::string& name);
 std::vector<std::string> FolderEntries(const std::string& folder);

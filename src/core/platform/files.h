@@ -47,8 +47,7 @@ public:
     std::uint64_t Size() const;
     // Reads until size bytes are in or the file ends; returns how many came.
     std::size_t Read(void* buffer, std::size_t size);
-    // The same, from offset, leaving the position alone; several threads may
-    // read at once.
+    // The same, from offset, leaving the position alone.
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const;
     void Close();
 
