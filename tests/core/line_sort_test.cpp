@@ -2,7 +2,7 @@
 
 #include "line_shapes.h"
 #include "line_sort.h"
-#include "platform/clock.h"
+#include "platform/collation.h"
 #include "windows1250.h"
 
 #include <QCollator>

@@ -10,6 +10,11 @@
 
 namespace korvan::os {
 
+// The user's collation locale: as POSIX defines it (LC_ALL, else LC_COLLATE,
+// else LANG), without its encoding and modifier ("pl_PL" for "pl_PL.UTF-8");
+// on Windows the user's default locale ("pl-PL"). Empty when none is set.
+std::string CollationLocaleName();
+
 // Which differences count.
 enum class CollationStrength {
     Primary,   // letters only: case and accents aside

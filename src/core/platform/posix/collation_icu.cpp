@@ -1,15 +1,26 @@
 #include "platform/collation.h"
 
-#include "platform/clock.h"
 #include "platform/posix/icu_library.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
 namespace korvan::os {
+
+std::string CollationLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            const std::string name = value;
+            return name.substr(0, name.find_first_of(".@"));
+        }
+    }
+    return {};
+}
 
 using posix::Icu;
 

@@ -8,6 +8,15 @@
 
 namespace korvan::os {
 
+// The user's default locale ("pl-PL"): Windows has no variables for it.
+std::string CollationLocaleName() {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    if (::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) == 0) {
+        return {};
+    }
+    return win32::Narrow(name);
+}
+
 // The system's own comparison for the user's default locale, as Windows
 // programs sort; it tells nothing of single characters, so the sort compares
 // whole lines.
