@@ -5,15 +5,14 @@
 #include "errors.h"
 #include "export_run.h"
 #include "platform/console.h"
+#include "platform/error_text.h"
 #include "platform/files.h"
 #include "platform/standard_output.h"
 #include "platform/write_signals.h"
 
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -52,19 +51,9 @@ constexpr const char* kUsage =
 // A message on standard output that cannot be written whole (a pipe whose
 // reader has gone, a full disk) fails the run, as in the other tools of a
 // pipeline; what cannot be said on standard error changes nothing.
-class EStandardOutputError final : public std::runtime_error {
-public:
-    explicit EStandardOutputError(int error)
-        : std::runtime_error("Stream write error"), error_(error) {}
-    int Error() const { return error_; }
-
-private:
-    int error_;
-};
-
 void Say(std::string_view text) {
     if (const int error = korvan::os::WriteMessage(korvan::os::MessageStream::Output, text)) {
-        throw EStandardOutputError(error);
+        throw korvan::EWriteError(korvan::os::SystemErrorText(error));
     }
 }
 
@@ -137,12 +126,6 @@ int main(int argc, char** argv) {
             return Answer(*request);
         }
         return Run(std::get<korvan::cli::Arguments>(parsed));
-    } catch (const EStandardOutputError& error) {
-        Complain(korvan::ErrorReportText(
-                     error.what(),
-                     korvan::ReasonFor(std::system_error(error.Error(), std::system_category()))) +
-                 "\n");
-        return kExitError;
     } catch (const korvan::Exception& error) {
         Complain(korvan::ErrorReportText(error.what(), error.Reason()) + "\n");
         return kExitError;

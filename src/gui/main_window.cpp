@@ -90,15 +90,15 @@ QString TForm1::DefaultOutputFile() {
 
 namespace {
 
-// The font stretched so that the text is as wide as the given width: the
-// closest width, or with atMost the widest that does not pass it. A bitmap
-// font stays as it is: stretched it is no longer legible, and the designed
-// one is as wide as designed already.
 // The width a caption takes, its mnemonic's "&" not shown.
 int CaptionWidth(const QFont& font, const QString& caption) {
     return QFontMetrics(font).size(Qt::TextShowMnemonic, caption).width();
 }
 
+// The font stretched so that the text is as wide as the given width: the
+// closest width, or with atMost the widest that does not pass it. A bitmap
+// font stays as it is: stretched it is no longer legible, and the designed
+// one is as wide as designed already.
 QFont StretchedToWidth(QFont font, const QString& text, int width, bool atMost) {
     if (!QFontDatabase::isSmoothlyScalable(QFontInfo(font).family())) {
         return font;

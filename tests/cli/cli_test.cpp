@@ -211,6 +211,23 @@ TEST(Cli, TurnsRandomRecordsIntoTheExpectedCsv) {
 using test::StartCli;
 using test::WaitForCli;
 
+// In a child of RunInChild, set up as a test needs: the program in its place,
+// its standard error into errorsFile where one is named. Returns only where
+// the program cannot be started.
+int ExecCli(const std::vector<std::string>& args, const std::string& errorsFile = "") {
+    if (!errorsFile.empty()) {
+        ::dup2(::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
+               STDERR_FILENO);
+    }
+    std::vector<char*> argv{const_cast<char*>(KORVAN_CLI_PATH)};
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(KORVAN_CLI_PATH, argv.data());
+    return 127;
+}
+
 // POSIX only: Windows has neither file-size limits nor signals for a closed pipe.
 // Both would end the program by a signal, without a word and leaving files behind.
 TEST(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldCsv) {
@@ -376,9 +393,7 @@ TEST(Cli, DashReadsStandardInputAsTheShellGaveIt) {
                 ::dup2(input, STDIN_FILENO);
                 // A run that waits for ever ends here instead.
                 ::alarm(20);
-                ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, "--quiet", "-", "01-01-1995",
-                        "31-12-2099", csv.c_str(), static_cast<char*>(nullptr));
-                return 127;
+                return ExecCli({"--quiet", "-", "01-01-1995", "31-12-2099", csv});
             },
             c.input == Input::OtherUsersPipe);
         ::close(input);
@@ -443,11 +458,7 @@ TEST(Cli, LinksOfProcfsLeadWhereTheKernelLeads) {
             const int standardOutput =
                 c.outputIsStandardOutput ? held : ::open("/dev/null", O_WRONLY);
             ::dup2(standardOutput, STDOUT_FILENO);
-            const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(errorFile, STDERR_FILENO);
-            ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, invoices.c_str(), "01-01-1995", "31-12-2099",
-                    name.c_str(), static_cast<char*>(nullptr));
-            return 127;
+            return ExecCli({invoices, "01-01-1995", "31-12-2099", name}, errors);
         });
         EXPECT_EQ(status, 0) << test::ReadFile(errors);
         struct stat after {};
@@ -491,9 +502,7 @@ TEST(Cli, AFolderDescriptorLeadsToItsOwnFileSystem) {
     const int status = test::RunInChild([&] {
         ::dup2(folder, 3);
         ::fcntl(3, F_SETFD, 0); // dup2 leaves the flag where folder is 3 already
-        ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, "--quiet", invoices.c_str(), "01-01-1995",
-                "31-12-2099", "/proc/self/fd/3/x.csv", static_cast<char*>(nullptr));
-        return 127;
+        return ExecCli({"--quiet", invoices, "01-01-1995", "31-12-2099", "/proc/self/fd/3/x.csv"});
     });
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(test::Exists(mounted + "/x.csv"));
@@ -598,12 +607,9 @@ TEST(Cli, ASortedRunShortOfMemorySaysSo) {
         const int status = test::RunInChild([&] {
             const rlimit limit{megabytes << 20, megabytes << 20};
             ::setrlimit(RLIMIT_AS, &limit);
-            const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(errorFile, STDERR_FILENO);
-            ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, "--sort", "--quiet", invoices.c_str(),
-                    "01-01-1995", "31-12-2099", dir.File("out.csv").c_str(),
-                    static_cast<char*>(nullptr));
-            return 127;
+            return ExecCli(
+                {"--sort", "--quiet", invoices, "01-01-1995", "31-12-2099", dir.File("out.csv")},
+                errors);
         });
         const std::string said = test::ReadFile(errors);
         seen += std::to_string(megabytes) + " MB: " + std::to_string(status) + " " + said;
@@ -661,11 +667,7 @@ TEST(Cli, TheFolderIsFlushedAfterTheReplacement) {
             if (c.fails) {
                 ::setenv("KORVAN_FSYNC_FOLDER_FAILS", "1", 1);
             }
-            const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(errorFile, STDERR_FILENO);
-            ::execl(KORVAN_CLI_PATH, KORVAN_CLI_PATH, "--quiet", invoices.c_str(), "01-01-1995",
-                    "31-12-2099", c.csv.c_str(), static_cast<char*>(nullptr));
-            return 127;
+            return ExecCli({"--quiet", invoices, "01-01-1995", "31-12-2099", c.csv}, errors);
         });
         ::close(reader);
         const std::string flushes = test::Exists(log) ? test::ReadFile(log) : "";

@@ -10,8 +10,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,21 +120,6 @@ TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
               << " times\n";
 }
 
-// Sets or clears the append-only flag (chattr +a) of a folder, where an old
-// CSV is written in place; false where the file system or the caller's rights
-// do not allow it.
-bool SetAppendOnly(const std::string& folder, bool on) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int flags = 0;
-    const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                      (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL,
-                       ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return done;
-}
-
 // Written over in place, the old CSV is a mix until the write ends: a signal
 // that asks the program to stop (SIGTERM, SIGINT, SIGHUP, SIGQUIT) waits till
 // then, so that the file is the old one or the whole new one, never a mix.
@@ -152,7 +135,7 @@ TEST(KillSafety, AStopSignalWaitsForTheEndOfAnInPlaceWrite) {
         oldCsv += "earlier export;" + std::to_string(i) + ";\r\n";
     }
     test::WriteFile(output, oldCsv);
-    if (!SetAppendOnly(folder, true)) {
+    if (!test::SetAppendOnly(folder, true)) {
         GTEST_SKIP()
             << "the append-only flag cannot be set here (needs root and ext4, XFS or btrfs)";
     }
@@ -192,7 +175,7 @@ TEST(KillSafety, AStopSignalWaitsForTheEndOfAnInPlaceWrite) {
             ++stoppedInTheWrite;
         }
     }
-    SetAppendOnly(folder, false);
+    test::SetAppendOnly(folder, false);
     EXPECT_EQ(mixed, 0);
     std::cout << "stopped after finishing the write " << stoppedInTheWrite << " times\n";
 }

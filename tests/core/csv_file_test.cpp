@@ -10,10 +10,8 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <pwd.h>
 #include <sys/acl.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -196,20 +194,6 @@ TEST(WriteCsvFile, InPlaceTheOldFileIsTouchedOnlyOnceTheNewOneFits) {
     }
 }
 
-// Sets or clears the append-only flag (chattr +a) of a folder; false where the
-// file system or the caller's rights do not allow it.
-bool SetAppendOnly(const std::string& folder, bool on) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int flags = 0;
-    const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                      (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL,
-                       ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return done;
-}
-
 // In a folder that takes new names but never gives one up (chattr +a), the
 // CSV is written all the same, new or old, and a failure leaves the old file
 // whole and no file that nobody could remove.
@@ -238,7 +222,7 @@ TEST(WriteCsvFile, AnAppendOnlyFolderGetsTheCsvAndNothingElse) {
         if (c.exists) {
             test::WriteFile(name, kOldBytes);
         }
-        if (!SetAppendOnly(folder, true)) {
+        if (!test::SetAppendOnly(folder, true)) {
             GTEST_SKIP() << "the append-only flag cannot be set here (needs root and ext4, XFS "
                             "or btrfs)";
         }
@@ -256,7 +240,7 @@ TEST(WriteCsvFile, AnAppendOnlyFolderGetsTheCsvAndNothingElse) {
         });
         const std::vector<std::string> entries = test::FolderEntries(folder);
         const std::string written = test::Exists(name) ? test::ReadFile(name) : "";
-        SetAppendOnly(folder, false);
+        test::SetAppendOnly(folder, false);
         EXPECT_EQ(status, fits ? 0 : 3);
         EXPECT_EQ(written, fits ? expected : c.exists ? kOldBytes : "");
         EXPECT_EQ(entries, fits || c.exists ? std::vector<std::string>{"out.csv"}

@@ -77,6 +77,10 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& outName,
 // With dropPrivileges, a child running as root first becomes "nobody", so
 // that file permissions hold for it as they do for an ordinary user.
 int RunInChild(const std::function<int()>& body, bool dropPrivileges = false);
+
+// Sets or clears the append-only flag (chattr +a) of a folder; false where the
+// file system or the caller's rights do not allow it.
+bool SetAppendOnly(const std::string& folder, bool on);
 #endif
 
 } // namespace korvan::test

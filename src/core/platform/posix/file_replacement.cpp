@@ -497,7 +497,6 @@ void FileReplacement::State::CutIfPending() {
 
 void FileReplacement::State::Write(std::string_view bytes) {
     CutIfPending();
-    HoldOffStopSignalsInPlace();
     posix::WriteAll(file.Get(), bytes);
     written += bytes.size();
     if (regular && written - hinted >= kWriteBackStep) {

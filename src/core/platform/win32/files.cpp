@@ -66,12 +66,12 @@ HANDLE DuplicateStandardInput() {
 } // namespace
 
 SharedReadFile::SharedReadFile(const std::string& name) {
+    const bool standardInput = name == win32::kStandardInputName;
     const HANDLE file =
-        name == win32::kStandardInputName
-            ? DuplicateStandardInput()
-            : ::CreateFileW(FileName(name).c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        standardInput ? DuplicateStandardInput()
+                      : ::CreateFileW(FileName(name).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         ThrowLastError("open");
     }
@@ -80,7 +80,7 @@ SharedReadFile::SharedReadFile(const std::string& name) {
     switch (::GetFileType(file)) {
     case FILE_TYPE_DISK:
         // Standard input is read from where it stands, as type reads it.
-        kind_ = name == win32::kStandardInputName ? Kind::Stream : Kind::File;
+        kind_ = standardInput ? Kind::Stream : Kind::File;
         break;
     case FILE_TYPE_PIPE:
         kind_ = Kind::Stream;

@@ -1,12 +1,6 @@
 #include "platform/native_file_dialog.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 #include <cderr.h>
 #include <commdlg.h>
@@ -25,25 +19,13 @@ namespace {
 // Room for the longest name Windows can give (32,767 characters).
 constexpr DWORD kNameCapacity = 32768;
 
-std::wstring Wide(const QString& text) {
-    return text.toStdWString();
-}
-
-} // namespace
-
-bool HasNativeFileDialog() {
-    return true;
-}
-
-namespace {
-
 std::optional<QString> ShowDialog(HWND owner, const QString& title, const QString& folder,
                                   const QString& startName, DWORD* error) {
     std::vector<wchar_t> name(kNameCapacity, L'\0');
-    const std::wstring start = Wide(startName).substr(0, kNameCapacity - 1);
+    const std::wstring start = startName.toStdWString().substr(0, kNameCapacity - 1);
     std::copy(start.begin(), start.end(), name.begin());
-    const std::wstring initialFolder = Wide(folder);
-    const std::wstring caption = Wide(title);
+    const std::wstring initialFolder = folder.toStdWString();
+    const std::wstring caption = title.toStdWString();
     // "*.*" matches every file in Windows' dialog, those without a dot too.
     static constexpr wchar_t kFilter[] = L"All files (*.*)\0*.*\0";
 
@@ -68,6 +50,10 @@ std::optional<QString> ShowDialog(HWND owner, const QString& title, const QStrin
 }
 
 } // namespace
+
+bool HasNativeFileDialog() {
+    return true;
+}
 
 std::optional<QString> PickFileNatively(QWidget* parent, const QString& title,
                                         const TBrowseStart& start) {
