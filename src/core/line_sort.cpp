@@ -193,11 +193,6 @@ std::size_t SharedRanks(const SortItem& a, const SortItem& b) {
                           : static_cast<std::size_t>(std::countl_zero(a.key ^ b.key)) / 8;
 }
 
-// Whether item's key begins with all of start's ranks.
-bool KeyStartsWith(const SortItem& item, const SortItem& start) {
-    return item.keySize >= start.keySize && SharedRanks(item, start) >= start.keySize;
-}
-
 // Less or not as far as the keys tell; nullopt where they cannot.
 std::optional<bool> KeyLess(const SortItem& a, const SortItem& b) {
     const std::size_t shared = SharedRanks(a, b);
@@ -292,29 +287,36 @@ public:
     }
 
 private:
-    // Sorts the items by their keys, then puts right the runs that the keys
-    // alone cannot order: lines whose keys are the same, and lines whose keys
-    // begin with a key that stopped at a character weighing by its context.
+    // Sorts the items by their keys, then puts right the runs of lines whose
+    // keys are the same. A key that stopped at a character weighing by its
+    // context tells little (nothing, where that character comes first): such
+    // lines are sorted apart and each put in its place among the others by
+    // binary search, rather than making a run of every line its key begins.
     void SortByKeys(std::span<SortItem> items) {
-        // A key that stopped at such a character goes before the same key
-        // ended otherwise, so that its run holds every key it may precede.
+        const auto told = std::partition(items.begin(), items.end(), [](const SortItem& item) {
+            return item.end != SortItem::End::Context;
+        });
+        const std::size_t toldCount = static_cast<std::size_t>(told - items.begin());
+        SortToldByKeys(items.first(toldCount));
+        const std::span<SortItem> untold = items.subspan(toldCount);
+        std::sort(untold.begin(), untold.end(),
+                  [this](const SortItem& a, const SortItem& b) { return Less(a, b); });
+        MergeUntold(items, toldCount);
+    }
+
+    // Items whose keys all tell what they hold.
+    void SortToldByKeys(std::span<SortItem> items) {
         // Equal keys stay in file order: a run of the same line is then in its
         // order already, and the lines of a run are read in the order they
         // lie in memory.
         std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
-            const bool aContext = a.end == SortItem::End::Context;
-            const bool bContext = b.end == SortItem::End::Context;
-            return a.key != b.key         ? a.key < b.key
-                   : aContext != bContext ? aContext
-                                          : a.index < b.index;
+            return a.key != b.key ? a.key < b.key : a.index < b.index;
         });
         for (std::size_t i = 0; i < items.size();) {
             const SortItem first = items[i];
-            const bool context = first.end == SortItem::End::Context;
             std::size_t end = i + 1;
             bool allFull = first.end == SortItem::End::Full;
-            while (end < items.size() &&
-                   (context ? KeyStartsWith(items[end], first) : items[end].key == first.key)) {
+            while (end < items.size() && items[end].key == first.key) {
                 allFull = allFull && items[end].end == SortItem::End::Full;
                 ++end;
             }
@@ -334,6 +336,37 @@ private:
                 }
             }
             i = end;
+        }
+    }
+
+    // Merges the sorted items from toldCount on into the sorted ones before,
+    // from the back, so that only the few after toldCount need room apart.
+    // The lines are compared whole: the keys of the ones before may have been
+    // made from further in, for the runs they were sorted in.
+    void MergeUntold(std::span<SortItem> items, std::size_t toldCount) {
+        const std::vector<SortItem> untold(items.begin() + static_cast<std::ptrdiff_t>(toldCount),
+                                           items.end());
+        std::vector<std::size_t> places(untold.size());
+        std::size_t from = 0;
+        for (std::size_t u = 0; u < untold.size(); ++u) {
+            from = static_cast<std::size_t>(
+                std::lower_bound(
+                    items.begin() + static_cast<std::ptrdiff_t>(from),
+                    items.begin() + static_cast<std::ptrdiff_t>(toldCount), untold[u],
+                    [this](const SortItem& a, const SortItem& b) { return LinesLess(a, b); }) -
+                items.begin());
+            places[u] = from;
+        }
+        std::size_t end = items.size();
+        std::size_t toldEnd = toldCount;
+        for (std::size_t u = untold.size(); u-- > 0;) {
+            const auto begin = items.begin();
+            std::move_backward(begin + static_cast<std::ptrdiff_t>(places[u]),
+                               begin + static_cast<std::ptrdiff_t>(toldEnd),
+                               begin + static_cast<std::ptrdiff_t>(end));
+            end -= toldEnd - places[u];
+            toldEnd = places[u];
+            items[--end] = untold[u];
         }
     }
 
@@ -398,6 +431,11 @@ private:
         if (const std::optional<bool> less = KeyLess(a, b)) {
             return *less;
         }
+        return LinesLess(a, b);
+    }
+
+    // The same by the lines alone, whatever their keys.
+    bool LinesLess(const SortItem& a, const SortItem& b) {
         // One customer's recurring invoices: the same line many times.
         const std::string_view lineA = lines_[a.index];
         const std::string_view lineB = lines_[b.index];

@@ -194,6 +194,29 @@ TEST(AnyLocale, AKeyThatStopsShortIsComparedWithTheKeysItBegins) {
     }
 }
 
+// Each character that weighs by its context (\x85 …, \x99 ™, \xA2 ˘, \xB2 ˛,
+// \xBD ˝, \xDF ß, \xFF ˙), at every position of a line whose beginning many
+// others share, so that its key tells anything from nothing to two keys' worth:
+// among copies of it, the same line without it, with a letter in its place,
+// and lines cut short where it stands.
+TEST(AnyLocale, ACharacterWeighingByItsContextAnywhereFindsItsPlace) {
+    const std::string base = "Kowalski Jan Handel Hurt;";
+    std::mt19937 random(11);
+    for (const char character : std::string_view("\x85\x99\xA2\xB2\xBD\xDF\xFF")) {
+        std::vector<std::string> lines(3, base);
+        for (std::size_t position = 0; position <= base.size(); ++position) {
+            const std::string before = base.substr(0, position);
+            const std::string after = base.substr(position);
+            const std::string with = before + character + after;
+            lines.insert(lines.end(), {with, with, with + "a", before + "s" + after,
+                                       before + "ss" + after, before, before + "zz;"});
+        }
+        std::shuffle(lines.begin(), lines.end(), random);
+        ExpectOrderOfWholeLines(lines,
+                                "byte " + std::to_string(static_cast<unsigned char>(character)));
+    }
+}
+
 // The shapes of real files: one customer's many invoices share a long
 // beginning, recurring invoices repeat whole lines, and the lines of one
 // customer may differ only in an accent or a case far in.
