@@ -12,11 +12,13 @@
 // avoid. The ratio to the floor without it is printed beside, for comparison.
 //
 //   export_bench [--large] [--dense] [FOLDER]
-// Sizes 1,000, 20,000 and 100,000 records (and 500,000 with --large); typical
-// invoices unless --dense; files in FOLDER (default the system temp folder).
-// From 20,000 records on, also sorted against unsorted on the shapes of real
-// files: recurring invoices (each line 10 and 50 times) and one customer's
-// invoices, which share their first 200 characters.
+// Sizes 1,000, 20,000 and 100,000 records (and 1,000,000 with --large);
+// typical invoices unless --dense (long lines: every field filled); files in
+// FOLDER (default the system temp folder). From 20,000 records on, also sorted
+// against unsorted on the shapes of real files: recurring invoices (each line
+// 10 and 50 times), one customer's invoices, which share their first 200
+// characters, and recurring invoices of which a few hold a character that
+// weighs by its context (…, ™, ß and the like) among their first four.
 //
 // Every command is started by a launcher process forked before the benchmark
 // holds anything large: a child's peak memory (ru_maxrss) starts from the
@@ -316,6 +318,12 @@ void PrintRow(const char* what, unsigned records, double inputMb, const Measured
     std::printf("\n");
 }
 
+// How many times the unsorted time the sort may take: the sort's own
+// n log n share grows with the file.
+double SortBound(unsigned records) {
+    return records <= 100000 ? 1.5 : 2;
+}
+
 // The command line that exports invoices to csv, sorted or not.
 std::vector<std::string> ExportArgs(const std::string& invoices, const std::string& csv,
                                     bool sort) {
@@ -329,16 +337,18 @@ std::vector<std::string> ExportArgs(const std::string& invoices, const std::stri
 
 // The shapes of the files users have: recurring invoices repeat whole lines,
 // and one customer's many invoices share long beginnings. The sort must stay
-// within twice the unsorted time on each, and its memory within budget.
+// within its bound of the unsorted time on each, and its memory within budget.
 bool MeasureShapes(Launcher& launcher, unsigned records, korvan::synthetic::Fill fill,
-                   const std::string& invoices, const std::string& csv) {
+                   const std::string& invoices, const std::string& csv, int runs) {
     using korvan::synthetic::Shape;
     const struct {
         const char* name;
         Shape shape;
     } shapes[] = {{"each line 10 times", Shape::EachTenTimes},
                   {"each line 50 times", Shape::EachFiftyTimes},
-                  {"one customer (200 shared characters)", Shape::OneCustomer}};
+                  {"one customer (200 shared characters)", Shape::OneCustomer},
+                  {"each line 10 times, 1 in 100 with a context character early",
+                   Shape::ContextEarly}};
     bool met = true;
     for (const auto& [name, shape] : shapes) {
         const double inputMb =
@@ -349,16 +359,17 @@ bool MeasureShapes(Launcher& launcher, unsigned records, korvan::synthetic::Fill
         launcher.Run("/dev/null", unsortedArgs);
         const auto csvBytes = std::filesystem::file_size(csv);
         const std::vector<Measured> measured = MeasureInTurn(
-            launcher, {{"/dev/null", unsortedArgs, 15}, {"/dev/null", sortedArgs, 15}});
+            launcher, {{"/dev/null", unsortedArgs, runs}, {"/dev/null", sortedArgs, runs}});
         const double ratio = MedianRatio(measured[1].inTurn, measured[0].inTurn);
         const double budget = 1.5 * static_cast<double>(csvBytes) / 1e6 + 20;
-        const bool fast = ratio <= 2;
+        const bool fast = ratio <= SortBound(records);
         const bool small = measured[1].peakMb < budget;
         std::printf("%u records, %s:\n", records, name);
         PrintRow("unsorted", records, inputMb, measured[0], 0, 0);
         PrintRow("sorted", records, inputMb, measured[1], 0, 0);
-        std::printf("  sorted %.2fx unsorted (<= 2): %s; peak sorted %.1f MB (< %.1f): %s\n", ratio,
-                    fast ? "met" : "MISSED", measured[1].peakMb, budget, small ? "met" : "MISSED");
+        std::printf("  sorted %.2fx unsorted (<= %.1f): %s; peak sorted %.1f MB (< %.1f): %s\n",
+                    ratio, SortBound(records), fast ? "met" : "MISSED", measured[1].peakMb, budget,
+                    small ? "met" : "MISSED");
         met = met && fast && small;
     }
     return met;
@@ -374,7 +385,7 @@ int main(int argc, char** argv) {
     std::string folder = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
     for (const std::string& arg : args) {
         if (arg == "--large") {
-            sizes.push_back(500000);
+            sizes.push_back(1000000);
         } else if (arg == "--dense") {
             fill = korvan::synthetic::Fill::Dense;
         } else {
@@ -443,20 +454,20 @@ int main(int argc, char** argv) {
         const double sortedBudget = 1.5 * csvMb + 20;
         const bool fast = unsortedToFloor <= 2;
         const bool beatsPython = pythonToUnsorted >= 20;
-        const bool sortFast = sortedToUnsorted <= 2;
+        const bool sortFast = sortedToUnsorted <= SortBound(records);
         const bool flat = unsorted.peakMb < 32;
         const bool sortSmall = sorted.peakMb < sortedBudget;
         std::printf("  unsorted %.2fx floor (<= 2): %s (%.2fx cat + write CSV, no fsync); "
-                    "python %.1fx unsorted (>= 20): %s;\n  sorted %.2fx unsorted (<= 2): %s; "
+                    "python %.1fx unsorted (>= 20): %s;\n  sorted %.2fx unsorted (<= %.1f): %s; "
                     "peak unsorted %.1f MB (< 32): %s; sorted %.1f MB (< %.1f): %s\n",
                     unsortedToFloor, fast ? "met" : "MISSED", unsortedToCachedFloor,
                     pythonToUnsorted, beatsPython ? "met" : "MISSED", sortedToUnsorted,
-                    sortFast ? "met" : "MISSED", unsorted.peakMb, flat ? "met" : "MISSED",
+                    SortBound(records), sortFast ? "met" : "MISSED", unsorted.peakMb, flat ? "met" : "MISSED",
                     sorted.peakMb, sortedBudget, sortSmall ? "met" : "MISSED");
         // Small files measure start-up more than exporting: only the larger ones count.
         if (records >= 20000) {
             met = met && fast && beatsPython && sortFast && flat && sortSmall;
-            met = MeasureShapes(launcher, records, fill, invoices, csv) && met;
+            met = MeasureShapes(launcher, records, fill, invoices, csv, runs) && met;
         }
     }
     for (const std::string& name : {invoices, csv, pythonCsv, copy}) {

@@ -29,17 +29,12 @@ printf '\x01\x03G\xa2ra \x92' >"$seeds/fuzz_polish/overstrike"
 printf '\x00\x04zolc' >"$seeds/fuzz_polish/plain"
 printf '"/home/anna/moje dane/FAKT2007.REK" x' >"$seeds/fuzz_field_file_name/quoted"
 printf '  /home/anna/wyniki eksportu/faktury.csv \t' >"$seeds/fuzz_field_file_name/blank"
+# Invoice records as the benchmark's and the tests' are made: a typical one
+# and one with every field filled.
+make_invoices=$build/tools/synthetic/make-invoices
 record=$seeds/fuzz_invoice_line/record
-head -c 4642 /dev/zero >"$record"
-put() { printf "$2" | dd of="$record" bs=1 seek="$1" conv=notrunc status=none; }
-put 19 '\x05\x03\xd7\x07'
-put 32 '\x06Firma '
-put 73 '\x03ABC'
-put 155 '\x01a'
-put 183 '\x01b'
-put 409 '\x04x\x92\xa7 '
-put 621 '\x03 y '
-put 4613 '\x01c'
+"$make_invoices" 1 "$record" 7
+"$make_invoices" 1 "$seeds/fuzz_invoice_line/dense" 8 --dense
 # The whole export: flags, two date texts, then the invoice file (that record
 # twice and a trailing piece).
 { printf '\x01%s%s' '01-01-1995' '31-12-2099'; cat "$record" "$record"; printf 'tail'; } \
@@ -50,6 +45,10 @@ put 4613 '\x01c'
 printf '\x00Ab\nAb\xDF\nAba\nAb;a;\nKowalski Jan;12;\nKowalski Jan;1\xB9;\nKol\xB7a\nKola' \
     >"$seeds/fuzz_sort/polish"
 printf '\x01chata\ncihla\nHrad\nCHATA\nhrad\nc\nch' >"$seeds/fuzz_sort/czech"
+# Characters that weigh by their context (\x85 …, \x99 ™, \xA2 ˘, \xB2 ˛, \xBD ˝,
+# \xDF ß, \xFF ˙) first, early and late in lines that share their beginnings.
+printf '\x00\x85Kowalski Jan;\nKowalski Jan Handel;\nKo\x99walski Jan Handel;\nKowalski Jan Handel;\nKowa\xA2lski\nKowalski Jan Ha\xFFndel;\nKowalski Jan Handel\xDF;\n\xB2\nKowalski Jan Hand\xBD\nKowalski Jan Handel;' \
+    >"$seeds/fuzz_sort/context"
 
 status=0
 # Room for a few records in the whole-export target's inputs.

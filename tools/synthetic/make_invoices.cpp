@@ -1,4 +1,4 @@
-// make-invoices N FILE [SEED] [--dense] [--ten-times|--fifty-times|--one-customer]:
+// make-invoices N FILE [SEED] [--dense] [--ten-times|--fifty-times|--one-customer|--context-early]:
 // writes N synthetic KORVAN invoice records.
 
 #include "synthetic_invoices.h"
@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     using korvan::synthetic::Shape;
     const std::map<std::string, Shape> shapes = {{"--ten-times", Shape::EachTenTimes},
                                                  {"--fifty-times", Shape::EachFiftyTimes},
-                                                 {"--one-customer", Shape::OneCustomer}};
+                                                 {"--one-customer", Shape::OneCustomer},
+                                                 {"--context-early", Shape::ContextEarly}};
     Fill fill = Fill::Typical;
     Shape shape = Shape::Distinct;
     std::vector<std::string> positional;
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     }
     if (positional.size() < 2 || positional.size() > 3) {
         std::cerr << "usage: make-invoices N FILE [SEED] [--dense] "
-                     "[--ten-times|--fifty-times|--one-customer]\n";
+                     "[--ten-times|--fifty-times|--one-customer|--context-early]\n";
         return 64;
     }
     const unsigned long count = std::strtoul(positional[0].c_str(), nullptr, 10);

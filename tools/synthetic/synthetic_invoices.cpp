@@ -164,6 +164,7 @@ namespace {
 std::uint64_t TimesEach(Shape shape) {
     switch (shape) {
     case Shape::EachTenTimes:
+    case Shape::ContextEarly:
         return 10;
     case Shape::EachFiftyTimes:
         return 50;
@@ -196,6 +197,22 @@ void MakeTheOneCustomers(TFaktura& record) {
             ("NIP 526-000-12-46, REGON 012345678, konto " + fourth).substr(0, 96));
 }
 
+// Puts the distinct record's character that weighs by its context into the
+// first four of its name, every hundredth record. The Mazovia bytes of these
+// characters are the Windows-1250 ones (a Mazovia file cannot hold ˘, whose
+// Windows-1250 byte is the Mazovia ó).
+void PutContextCharacter(TFaktura& record, std::uint64_t distinctIndex) {
+    constexpr std::string_view kWeighByContext = "\x85\x99\xB2\xBD\xDF\xFF";
+    if (distinctIndex % 100 != 0) {
+        return;
+    }
+    const std::uint64_t which = distinctIndex / 100;
+    std::string name(LengthPrefixedText(record, faktura::kNamePart1));
+    name.insert(std::min<std::size_t>(which % 4, name.size()), 1,
+                kWeighByContext[which % kWeighByContext.size()]);
+    PutText(record, faktura::kNamePart1, name.substr(0, 40));
+}
+
 } // namespace
 
 bool WriteInvoiceFile(const std::string& name, std::uint64_t count, std::uint32_t seed, Fill fill,
@@ -214,6 +231,9 @@ bool WriteInvoiceFile(const std::string& name, std::uint64_t count, std::uint32_
             record = generator.Next().record;
             if (shape == Shape::OneCustomer) {
                 MakeTheOneCustomers(record);
+            }
+            if (shape == Shape::ContextEarly) {
+                PutContextCharacter(record, pool.size());
             }
             if (times > 1) {
                 pool.push_back(record);

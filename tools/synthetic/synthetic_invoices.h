@@ -49,6 +49,9 @@ enum class Shape {
     EachFiftyTimes,
     OneCustomer, // every line begins with the same 200 characters: one customer's
                  // long name and the same first texts
+    ContextEarly, // each record ten times, and one distinct record in a hundred
+                  // with a character that weighs by its context (…, ™, ˛, ˝, ß
+                  // or ˙, as in product and German names) in its first four
 };
 
 // Writes count records of InvoiceGenerator(seed, fill), made into the shape,
