@@ -1,30 +1,19 @@
 #include "platform/file_replacement.h"
 
+#include "platform/posix/disk_space.h"
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/file_metadata.h"
 #include "platform/posix/path_walk.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/posix/system_call.h"
+#include "platform/posix/temporary_files.h"
 
-#include <acl/libacl.h>
-#include <algorithm>
-#include <attr/libattr.h>
-#include <cinttypes>
-#include <climits>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <linux/magic.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/vfs.h>
 #include <unistd.h>
-#include <vector>
 
 namespace korvan::os {
 
@@ -46,33 +35,6 @@ enum class Writing {
     Descriptor, // one of the process's own open descriptors, as they stand
 };
 
-// Temporary files are named for the file they replace (so that a later run
-// finds what a killed one left of the same output) and are short whatever the
-// target's name: a name at the length limit must still be replaceable.
-std::string TemporaryPrefix(const std::string& baseName) {
-    std::uint32_t hash = 2166136261U; // FNV-1a
-    for (const char c : baseName) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
-    }
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, ".korvan2csv-%08" PRIx32 "-", hash);
-    return prefix;
-}
-
-std::string TemporaryName(const std::string& prefix) {
-    static constexpr std::string_view kSuffix = ".tmp";
-    char unique[16];
-    std::snprintf(unique, sizeof unique, "%08" PRIx32,
-                  static_cast<std::uint32_t>(std::random_device{}()));
-    return prefix + unique + std::string(kSuffix);
-}
-
-bool IsTemporaryName(const std::string& name, const std::string& prefix) {
-    static constexpr std::size_t kUniqueLength = 8 + 4;
-    return name.size() == prefix.size() + kUniqueLength && name.starts_with(prefix) &&
-           name.ends_with(".tmp");
-}
-
 // A file mounted over another (a bind mount) cannot be renamed over: it is
 // written in place, as cp writes it.
 bool IsMountedFile(int folder, const std::string& name) {
@@ -89,72 +51,6 @@ bool StickyFolderForbidsReplacing(const struct stat& folder, const struct stat& 
     return (folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
            folder.st_uid != user;
 }
-
-// Where writing over a file's blocks takes new ones and frees the old only
-// afterwards. XFS does so only for blocks shared with a copy (reflinks), which
-// cannot be told cheaply; it is counted in, at worst refusing an in-place
-// write on a nearly full disk that would have gone through.
-bool CopiesOnWrite(int file) {
-    constexpr std::int64_t kZfsMagic = 0x2FC12FC1;
-    constexpr std::int64_t kBcachefsMagic = 0xCA451A4E;
-    struct statfs system {};
-    if (::fstatfs(file, &system) != 0) {
-        return false;
-    }
-    const auto type = static_cast<std::int64_t>(system.f_type);
-    return type == BTRFS_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == kZfsMagic ||
-           type == kBcachefsMagic;
-}
-
-// Free space an unprivileged writer may use, in bytes.
-std::uint64_t FreeSpace(int file) {
-    struct statvfs system {};
-    if (::fstatvfs(file, &system) != 0) {
-        return UINT64_MAX;
-    }
-    return std::uint64_t{system.f_bavail} * system.f_frsize;
-}
-
-// The signals that ask a program to stop. Written over in place, the old
-// file is a mix of new lines and old ones until the write ends: such a signal
-// is held off until then, and acted on as it would have been.
-constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-
-// Set by the handler only; a handler can reach nothing else.
-volatile std::sig_atomic_t stopSignalsCaught[NSIG] = {};
-
-extern "C" void HoldStopSignal(int signal) {
-    stopSignalsCaught[signal] = 1;
-}
-
-class StopSignalsHeldOff final {
-public:
-    StopSignalsHeldOff() {
-        struct sigaction holding {};
-        holding.sa_handler = HoldStopSignal;
-        sigfillset(&holding.sa_mask);
-        holding.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-            stopSignalsCaught[kStopSignals[i]] = 0;
-            ::sigaction(kStopSignals[i], &holding, &previous_[i]);
-        }
-    }
-    ~StopSignalsHeldOff() {
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-            ::sigaction(kStopSignals[i], &previous_[i], nullptr);
-        }
-        for (const int signal : kStopSignals) {
-            if (stopSignalsCaught[signal] != 0) {
-                ::raise(signal);
-            }
-        }
-    }
-    StopSignalsHeldOff(const StopSignalsHeldOff&) = delete;
-    StopSignalsHeldOff& operator=(const StopSignalsHeldOff&) = delete;
-
-private:
-    struct sigaction previous_[std::size(kStopSignals)]{};
-};
 
 } // namespace
 
@@ -175,7 +71,7 @@ struct FileReplacement::State {
     std::uint64_t written = 0; // bytes written so far
     std::uint64_t hinted = 0;  // bytes the system was asked to start writing back
     // While an old file is written over in place.
-    std::optional<StopSignalsHeldOff> stopSignalsHeldOff;
+    std::optional<posix::StopSignalsHeldOff> stopSignalsHeldOff;
 
     // Dropped before its Commit, on every way out of a constructor too.
     ~State() { Discard(); }
@@ -191,8 +87,6 @@ struct FileReplacement::State {
     int LinkAnonymousTemporaryAs(const std::string& name) const;
     void LinkAnonymousTemporary();
     void CreateInAppendOnlyFolder();
-    void RemoveStaleTemporaries() const;
-    void KeepOwnerAndMode(const struct stat& old) const;
     void Reserve(std::uint64_t size);
     void HoldOffStopSignalsInPlace();
     void CutIfPending();
@@ -317,9 +211,9 @@ int FileReplacement::State::CreateTemporary() {
 }
 
 int FileReplacement::State::CreateNamedTemporary() {
-    const std::string prefix = TemporaryPrefix(baseName);
+    const std::string prefix = posix::TemporaryPrefix(baseName);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = TemporaryName(prefix);
+        const std::string name = posix::TemporaryName(prefix);
         file.Reset(); // before the open, whose errno counts
         file.Reset(Retrying([&] {
             return ::openat(folder.Get(), name.c_str(),
@@ -359,9 +253,9 @@ int FileReplacement::State::LinkAnonymousTemporaryAs(const std::string& name) co
 }
 
 void FileReplacement::State::LinkAnonymousTemporary() {
-    const std::string prefix = TemporaryPrefix(baseName);
+    const std::string prefix = posix::TemporaryPrefix(baseName);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = TemporaryName(prefix);
+        const std::string name = posix::TemporaryName(prefix);
         const int error = LinkAnonymousTemporaryAs(name);
         if (error == 0) {
             temporaryName = name;
@@ -395,89 +289,15 @@ void FileReplacement::State::CreateInAppendOnlyFolder() {
     writing = Writing::InPlace;
 }
 
-// Temporary files of this target left by runs that were killed: their writer's
-// lock went with it. A live writer's file stays locked, so it is passed over.
-void FileReplacement::State::RemoveStaleTemporaries() const {
-    if (!folderReadable) {
-        return;
-    }
-    const int listFd = ::openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (listing == nullptr) {
-        if (listFd >= 0) {
-            ::close(listFd);
-        }
-        return;
-    }
-    const std::string prefix = TemporaryPrefix(baseName);
-    std::vector<std::string> candidates;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (IsTemporaryName(entry->d_name, prefix)) {
-            candidates.emplace_back(entry->d_name);
-        }
-    }
-    ::closedir(listing);
-    for (const std::string& name : candidates) {
-        const FileDescriptor stale(
-            ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat opened {};
-        struct stat named {};
-        if (stale.IsOpen() && ::fstat(stale.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
-            opened.st_uid == ::geteuid() && ::flock(stale.Get(), LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            posix::IdentityOf(named) == posix::IdentityOf(opened)) {
-            ::unlinkat(folder.Get(), name.c_str(), 0);
-        }
-    }
-}
-
-// Owner first: changing it clears the set-user and set-group bits of the mode.
-// Then the permissions with the ACL, if any (alone, the mode's group bits are
-// an ACL's mask and would open the file to the whole group), and the extended
-// attributes. The mode alone where the old file cannot be read for them.
-void FileReplacement::State::KeepOwnerAndMode(const struct stat& old) const {
-    if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0) {
-        [[maybe_unused]] const int groupOnly =
-            ::fchown(file.Get(), static_cast<uid_t>(-1), old.st_gid);
-    }
-    ::fchmod(file.Get(), old.st_mode & 07777);
-    const FileDescriptor source(::openat(
-        folder.Get(), baseName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!source.IsOpen()) {
-        return;
-    }
-    const char* name = baseName.c_str(); // for messages, which are not asked for
-    ::perm_copy_fd(name, source.Get(), name, file.Get(), nullptr);
-    ::attr_copy_fd(name, source.Get(), name, file.Get(), nullptr, nullptr);
-}
-
 void FileReplacement::State::Reserve(std::uint64_t size) {
     if (writing != Writing::InPlace || !regular || !cutPending || size == 0) {
         return;
     }
-    // The limit is not checked when blocks are only reserved; the writes would
-    // meet it half-way.
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        size > limit.rlim_cur) {
-        ThrowErrno(EFBIG, "reserve");
+    if (posix::ReserveBlocks(file.Get(), size)) {
+        // Cutting first would give the reserved blocks back.
+        reserved = true;
+        cutPending = false;
     }
-    // There the blocks reserved below cover only what goes past the old end:
-    // the new contents need room of their own as a whole, or the disk fills
-    // up with the old file half written over.
-    if (CopiesOnWrite(file.Get()) && FreeSpace(file.Get()) < size) {
-        ThrowErrno(ENOSPC, "reserve");
-    }
-    // Keeping the size, the old contents stay as they are if this fails.
-    if (::fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
-        if (errno == EOPNOTSUPP || errno == ENOSYS) {
-            return; // nothing can be reserved here: cut and written as before
-        }
-        ThrowLastError("reserve");
-    }
-    // Cutting first would give the reserved blocks back.
-    reserved = true;
-    cutPending = false;
 }
 
 // From the first change of an old file written in place to its close.
@@ -593,11 +413,13 @@ FileReplacement::FileReplacement(const std::string& target,
         s.CreateInAppendOnlyFolder();
         return;
     }
-    s.RemoveStaleTemporaries();
+    if (s.folderReadable) {
+        posix::RemoveStaleTemporaries(s.folder.Get(), s.baseName);
+    }
     const int createError = s.CreateTemporary();
     if (createError == 0) {
         if (exists) {
-            s.KeepOwnerAndMode(old);
+            posix::KeepOwnerAndMode(s.file.Get(), s.folder.Get(), s.baseName, old);
         }
         return;
     }
