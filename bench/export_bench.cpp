@@ -344,11 +344,11 @@ bool MeasureShapes(Launcher& launcher, unsigned records, korvan::synthetic::Fill
     const struct {
         const char* name;
         Shape shape;
-    } shapes[] = {{"each line 10 times", Shape::EachTenTimes},
-                  {"each line 50 times", Shape::EachFiftyTimes},
-                  {"one customer (200 shared characters)", Shape::OneCustomer},
-                  {"each line 10 times, 1 in 100 with a context character early",
-                   Shape::ContextEarly}};
+    } shapes[] = {
+        {"each line 10 times", Shape::EachTenTimes},
+        {"each line 50 times", Shape::EachFiftyTimes},
+        {"one customer (200 shared characters)", Shape::OneCustomer},
+        {"each line 10 times, 1 in 100 with a context character early", Shape::ContextEarly}};
     bool met = true;
     for (const auto& [name, shape] : shapes) {
         const double inputMb =
@@ -462,8 +462,9 @@ int main(int argc, char** argv) {
                     "peak unsorted %.1f MB (< 32): %s; sorted %.1f MB (< %.1f): %s\n",
                     unsortedToFloor, fast ? "met" : "MISSED", unsortedToCachedFloor,
                     pythonToUnsorted, beatsPython ? "met" : "MISSED", sortedToUnsorted,
-                    SortBound(records), sortFast ? "met" : "MISSED", unsorted.peakMb, flat ? "met" : "MISSED",
-                    sorted.peakMb, sortedBudget, sortSmall ? "met" : "MISSED");
+                    SortBound(records), sortFast ? "met" : "MISSED", unsorted.peakMb,
+                    flat ? "met" : "MISSED", sorted.peakMb, sortedBudget,
+                    sortSmall ? "met" : "MISSED");
         // Small files measure start-up more than exporting: only the larger ones count.
         if (records >= 20000) {
             met = met && fast && beatsPython && sortFast && flat && sortSmall;
