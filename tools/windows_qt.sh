@@ -34,9 +34,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)'
 
 # Shared libraries: the program is not free software, and Qt's LGPL asks that
 # the user can put in another Qt, which separate DLLs allow.
-# Only what the program uses is built; Qt's bundled copies stand in for the
-# libraries Debian has no MinGW build of. The +dfsg source lacks the Windows
-# tablet header, hence no tablet events.
+# Only what the program and its tests use is built (left out: the Direct2D
+# platform, graphics view, PDF, ODF and Markdown, movies and GIF, and widgets
+# nothing here shows), which keeps this build short enough for CI: see
+# docs/windows.md. Without Direct2D, Qt 6.4 builds its opt-in DirectWrite
+# font database in part only: it goes too (the GDI one is the default). Qt's JPEG reader uses the libjpeg-turbo built here; Qt's
+# bundled copies stand in for the other libraries Debian has no MinGW build
+# of. The +dfsg source lacks the Windows tablet header, hence no tablet events.
 qt_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DQT_HOST_PATH=/usr
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
@@ -44,7 +48,12 @@ qt_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
     -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+    -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_graphicsview=OFF -DFEATURE_pdf=OFF
+    -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+    -DFEATURE_movie=OFF -DFEATURE_gif=OFF -DFEATURE_undocommand=OFF -DFEATURE_mdiarea=OFF
+    -DFEATURE_calendarwidget=OFF -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF
+    -DFEATURE_wizard=OFF -DFEATURE_systemtrayicon=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=ON
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF)
 jpeg_options=(-DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON
@@ -117,7 +126,8 @@ build() { # name dsc cmake-options...
 echo "Building libjpeg-turbo $jpeg_version for Windows" >&2
 build jpeg "$work"/libjpeg-turbo_*.dsc "${jpeg_options[@]}"
 echo "Building Qt $qt_version for Windows (about 45 minutes on two cores)" >&2
-build qt "$work"/qt6-base_*.dsc "${qt_options[@]}"
+build qt "$work"/qt6-base_*.dsc "${qt_options[@]}" -DJPEG_INCLUDE_DIR="$folder/jpeg/include" \
+    -DJPEG_LIBRARY_RELEASE="$folder/jpeg/lib/libjpeg.a"
 
 rm -rf "$work"
 touch "$folder/done"
