@@ -47,8 +47,8 @@ enum class Shape {
     Distinct,     // every record its own
     EachTenTimes, // recurring invoices: every record ten times, spread over the file
     EachFiftyTimes,
-    OneCustomer, // every line begins with the same 200 characters: one customer's
-                 // long name and the same first texts
+    OneCustomer,  // every line begins with the same 200 characters: one customer's
+                  // long name and the same first texts
     ContextEarly, // each record ten times, and one distinct record in a hundred
                   // with a character that weighs by its context (…, ™, ˛, ˝, ß
                   // or ˙, as in product and German names) in its first four
