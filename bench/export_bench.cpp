@@ -340,19 +340,13 @@ std::vector<std::string> ExportArgs(const std::string& invoices, const std::stri
 // within its bound of the unsorted time on each, and its memory within budget.
 bool MeasureShapes(Launcher& launcher, unsigned records, korvan::synthetic::Fill fill,
                    const std::string& invoices, const std::string& csv, int runs) {
-    using korvan::synthetic::Shape;
-    const struct {
-        const char* name;
-        Shape shape;
-    } shapes[] = {
-        {"each line 10 times", Shape::EachTenTimes},
-        {"each line 50 times", Shape::EachFiftyTimes},
-        {"one customer (200 shared characters)", Shape::OneCustomer},
-        {"each line 10 times, 1 in 100 with a context character early", Shape::ContextEarly}};
     bool met = true;
-    for (const auto& [name, shape] : shapes) {
+    for (const korvan::synthetic::ShapeName& shape : korvan::synthetic::kShapes) {
+        if (shape.shape == korvan::synthetic::Shape::Distinct) {
+            continue; // measured with the other sizes' commands
+        }
         const double inputMb =
-            static_cast<double>(WriteInvoiceFile(invoices, records, fill, shape)) / 1e6;
+            static_cast<double>(WriteInvoiceFile(invoices, records, fill, shape.shape)) / 1e6;
         CacheAsReadFromDisk(invoices);
         const std::vector<std::string> unsortedArgs = ExportArgs(invoices, csv, false);
         const std::vector<std::string> sortedArgs = ExportArgs(invoices, csv, true);
@@ -364,7 +358,7 @@ bool MeasureShapes(Launcher& launcher, unsigned records, korvan::synthetic::Fill
         const double budget = 1.5 * static_cast<double>(csvBytes) / 1e6 + 20;
         const bool fast = ratio <= SortBound(records);
         const bool small = measured[1].peakMb < budget;
-        std::printf("%u records, %s:\n", records, name);
+        std::printf("%u records, %s:\n", records, shape.name);
         PrintRow("unsorted", records, inputMb, measured[0], 0, 0);
         PrintRow("sorted", records, inputMb, measured[1], 0, 0);
         std::printf("  sorted %.2fx unsorted (<= %.1f): %s; peak sorted %.1f MB (< %.1f): %s\n",

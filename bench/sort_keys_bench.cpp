@@ -84,7 +84,6 @@ std::uint64_t FirstPieces(UCollator* collator, const korvan::TLineViews& lines) 
 
 int main(int argc, char** argv) {
     using korvan::synthetic::Fill;
-    using korvan::synthetic::Shape;
     const unsigned records =
         argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 100000;
     const std::string folder =
@@ -99,20 +98,12 @@ int main(int argc, char** argv) {
     if (U_FAILURE(status)) {
         return 1;
     }
-    const struct {
-        const char* name;
-        Shape shape;
-    } shapes[] = {{"distinct", Shape::Distinct},
-                  {"each line 10 times", Shape::EachTenTimes},
-                  {"each line 50 times", Shape::EachFiftyTimes},
-                  {"one customer", Shape::OneCustomer},
-                  {"context character early", Shape::ContextEarly}};
     std::printf("%u records, Polish collation; medians of 7 runs, ms\n", records);
-    std::printf("%-8s %-26s %8s %9s %11s %14s\n", "lines", "shape", "ranks", "sort keys",
-                "first 8 B", "first 8 B/ranks");
+    std::printf("%-8s %8s %9s %11s %15s  %s\n", "lines", "ranks", "sort keys", "first 8 B",
+                "first 8 B/ranks", "shape");
     for (const Fill fill : {Fill::Typical, Fill::Dense}) {
-        for (const auto& [name, shape] : shapes) {
-            if (!korvan::synthetic::WriteInvoiceFile(invoices, records, 2007, fill, shape)) {
+        for (const korvan::synthetic::ShapeName& shape : korvan::synthetic::kShapes) {
+            if (!korvan::synthetic::WriteInvoiceFile(invoices, records, 2007, fill, shape.shape)) {
                 return 1;
             }
             korvan::TKeptLines kept;
@@ -127,9 +118,9 @@ int main(int argc, char** argv) {
                  [&] { sink += korvan::SortOrder(lines, korvan::TSortKeys::PlatformSortKeys)[0]; },
                  [&] { sink += FirstPieces(collator, lines); }},
                 7);
-            std::printf("%-8s %-26s %8.1f %9.1f %11.1f %14.2f\n",
-                        fill == Fill::Typical ? "typical" : "long", name, ms[0], ms[1], ms[2],
-                        ms[2] / ms[0]);
+            std::printf("%-8s %8.1f %9.1f %11.1f %15.2f  %s\n",
+                        fill == Fill::Typical ? "typical" : "long", ms[0], ms[1], ms[2],
+                        ms[2] / ms[0], shape.name);
             if (sink == 1) {
                 std::printf(" ");
             }

@@ -38,9 +38,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)'
 # platform, graphics view, PDF, ODF and Markdown, movies and GIF, and widgets
 # nothing here shows), which keeps this build short enough for CI: see
 # docs/windows.md. Without Direct2D, Qt 6.4 builds its opt-in DirectWrite
-# font database in part only: it goes too (the GDI one is the default). Qt's JPEG reader uses the libjpeg-turbo built here; Qt's
-# bundled copies stand in for the other libraries Debian has no MinGW build
-# of. The +dfsg source lacks the Windows tablet header, hence no tablet events.
+# font database in part only: it goes too (the GDI one is the default). Qt's
+# JPEG reader uses the libjpeg-turbo built here; Qt's bundled copies stand in
+# for the other libraries Debian has no MinGW build of. The +dfsg source lacks
+# the Windows tablet header, hence no tablet events.
 qt_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DQT_HOST_PATH=/usr
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake

@@ -340,33 +340,23 @@ private:
     }
 
     // Merges the sorted items from toldCount on into the sorted ones before,
-    // from the back, so that only the few after toldCount need room apart.
+    // from the back: the last goes after every earlier item not less than it,
+    // found by binary search, and only the few after toldCount need room apart.
     // The lines are compared whole: the keys of the ones before may have been
     // made from further in, for the runs they were sorted in.
     void MergeUntold(std::span<SortItem> items, std::size_t toldCount) {
         const std::vector<SortItem> untold(items.begin() + static_cast<std::ptrdiff_t>(toldCount),
                                            items.end());
-        std::vector<std::size_t> places(untold.size());
-        std::size_t from = 0;
-        for (std::size_t u = 0; u < untold.size(); ++u) {
-            from = static_cast<std::size_t>(
-                std::lower_bound(
-                    items.begin() + static_cast<std::ptrdiff_t>(from),
-                    items.begin() + static_cast<std::ptrdiff_t>(toldCount), untold[u],
-                    [this](const SortItem& a, const SortItem& b) { return LinesLess(a, b); }) -
-                items.begin());
-            places[u] = from;
-        }
-        std::size_t end = items.size();
-        std::size_t toldEnd = toldCount;
+        auto end = items.end();
+        auto toldEnd = items.begin() + static_cast<std::ptrdiff_t>(toldCount);
         for (std::size_t u = untold.size(); u-- > 0;) {
-            const auto begin = items.begin();
-            std::move_backward(begin + static_cast<std::ptrdiff_t>(places[u]),
-                               begin + static_cast<std::ptrdiff_t>(toldEnd),
-                               begin + static_cast<std::ptrdiff_t>(end));
-            end -= toldEnd - places[u];
-            toldEnd = places[u];
-            items[--end] = untold[u];
+            const SortItem& item = untold[u];
+            const auto place = std::lower_bound(
+                items.begin(), toldEnd, item,
+                [this](const SortItem& a, const SortItem& b) { return LinesLess(a, b); });
+            end = std::move_backward(place, toldEnd, end);
+            toldEnd = place;
+            *--end = item;
         }
     }
 

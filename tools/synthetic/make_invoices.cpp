@@ -12,10 +12,14 @@
 int main(int argc, char** argv) {
     using korvan::synthetic::Fill;
     using korvan::synthetic::Shape;
-    const std::map<std::string, Shape> shapes = {{"--ten-times", Shape::EachTenTimes},
-                                                 {"--fifty-times", Shape::EachFiftyTimes},
-                                                 {"--one-customer", Shape::OneCustomer},
-                                                 {"--context-early", Shape::ContextEarly}};
+    std::map<std::string, Shape> shapes;
+    std::string shapeOptions;
+    for (const korvan::synthetic::ShapeName& shape : korvan::synthetic::kShapes) {
+        if (*shape.option != '\0') {
+            shapes.emplace(shape.option, shape.shape);
+            shapeOptions += (shapeOptions.empty() ? "" : "|") + std::string(shape.option);
+        }
+    }
     Fill fill = Fill::Typical;
     Shape shape = Shape::Distinct;
     std::vector<std::string> positional;
@@ -30,8 +34,7 @@ int main(int argc, char** argv) {
         }
     }
     if (positional.size() < 2 || positional.size() > 3) {
-        std::cerr << "usage: make-invoices N FILE [SEED] [--dense] "
-                     "[--ten-times|--fifty-times|--one-customer|--context-early]\n";
+        std::cerr << "usage: make-invoices N FILE [SEED] [--dense] [" << shapeOptions << "]\n";
         return 64;
     }
     const unsigned long count = std::strtoul(positional[0].c_str(), nullptr, 10);

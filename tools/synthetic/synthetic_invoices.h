@@ -54,6 +54,21 @@ enum class Shape {
                   // or ˙, as in product and German names) in its first four
 };
 
+// Each shape with its make-invoices option and the name the benchmarks print.
+struct ShapeName {
+    Shape shape;
+    const char* option;
+    const char* name;
+};
+inline constexpr ShapeName kShapes[] = {
+    {Shape::Distinct, "", "distinct"},
+    {Shape::EachTenTimes, "--ten-times", "each line 10 times"},
+    {Shape::EachFiftyTimes, "--fifty-times", "each line 50 times"},
+    {Shape::OneCustomer, "--one-customer", "one customer (200 shared characters)"},
+    {Shape::ContextEarly, "--context-early",
+     "each line 10 times, 1 in 100 with a context character early"},
+};
+
 // Writes count records of InvoiceGenerator(seed, fill), made into the shape,
 // as an invoice file; false when it could not be written whole.
 bool WriteInvoiceFile(const std::string& name, std::uint64_t count, std::uint32_t seed, Fill fill,
