@@ -3,7 +3,7 @@
 #   tools/deps.sh        build and tests
 #   tools/deps.sh --ci   also the fuzzing, lint and packaging tools CI uses
 #   tools/deps.sh --windows   the MinGW-w64 cross-compiler, Wine and NSIS
-#   tools/deps.sh --windows-qt   what tools/windows_qt.sh needs to build Qt for Windows
+#   tools/deps.sh --windows-qt   what tools/windows_qt.sh needs to build Qt and libxlsxwriter for Windows
 set -euo pipefail
 
 # fonts-liberation: Liberation Sans Narrow, the stand-in for MS Sans Serif.
@@ -18,7 +18,10 @@ set -euo pipefail
 # failure are checked in Polish (and Wine takes the Polish code page).
 # xclip: what a user pastes into the window. btrfs-progs: a copy-on-write disk
 # image for the in-place writing tests.
+# libxlsxwriter-dev: the Excel workbook; python3-openpyxl reads it back in the
+# tests, as a reader of our own would not.
 packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libicu-dev libjpeg62-turbo-dev googletest libgtest-dev fonts-liberation
+    libxlsxwriter-dev python3-openpyxl
     libacl1-dev libattr1-dev locales libc-l10n fonts-wine
     xvfb openbox xdotool xclip x11-utils at-spi2-core python3-pyatspi dbus-x11 btrfs-progs)
 if [ "${1:-}" = "--windows" ]; then
@@ -32,9 +35,10 @@ if [ "${1:-}" = "--windows" ]; then
         qt6-translations-l10n locales)
 fi
 if [ "${1:-}" = "--windows-qt" ]; then
-    # tools/windows_qt.sh: Debian's sources unpacked and built with the host's Qt tools.
+    # tools/windows_qt.sh: Debian's sources unpacked and built with the host's Qt tools;
+    # the -dev packages tell which source versions to build.
     packages=(cmake ninja-build dpkg-dev xz-utils patch g++-mingw-w64-x86-64-posix
-        qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev)
+        qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libxlsxwriter-dev zlib1g-dev)
 fi
 if [ "${1:-}" = "--ci" ]; then
     packages+=(clang-14 libclang-rt-14-dev clang-tidy clang-format git)

@@ -1,8 +1,10 @@
 #!/bin/bash
-# Builds Qt (qtbase) and libjpeg-turbo for 64-bit Windows from Debian's own
-# source packages with MinGW-w64, once, into a cache folder outside the
-# checkout. A build already there is reused as it is. Prints the folder that
-# holds both prefixes.
+# Builds the libraries the Windows programs need for 64-bit Windows from
+# Debian's own source packages with MinGW-w64, once, into cache folders outside
+# the checkout: Qt (qtbase) with libjpeg-turbo, and libxlsxwriter with zlib.
+# Each has a folder of its own, so that a change to one leaves the other built.
+# A build already there is reused as it is. Prints the two folders, Qt's
+# first, one a line.
 #   tools/windows_qt.sh
 # KORVAN_CACHE chooses the cache (default ~/.cache/korvan2csv).
 #
@@ -18,6 +20,8 @@ bash "$here/tools/deps.sh" --windows-qt >&2
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
 jpeg_version=$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev)
+xlsx_version=$(dpkg-query -W -f='${source:Version}' libxlsxwriter-dev)
+zlib_version=$(dpkg-query -W -f='${source:Version}' zlib1g-dev)
 
 # The toolchain the installed Qt chain-loads by its path: it lives in the
 # cache beside the prefixes, so the path stays as long as the build does.
@@ -59,18 +63,23 @@ qt_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF)
 jpeg_options=(-DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON
     -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF)
+# libxlsxwriter static, with its own minizip and temporary files (which Windows
+# deletes when they close, even after a kill), without the MD5 it only uses to
+# share images; zlib static too.
+zlib_options=(-DCMAKE_BUILD_TYPE=Release)
+xlsx_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF
+    -DBUILD_EXAMPLES=OFF -DUSE_SYSTEM_MINIZIP=OFF -DUSE_STANDARD_TMPFILE=OFF -DUSE_NO_MD5=ON)
 
 key=$(printf '%s\n' "$toolchain_text" "${qt_options[@]}" "${jpeg_options[@]}" | sha256sum | cut -c1-10)
-folder="$cache/windows-qt-${qt_version}-jpeg-${jpeg_version#*:}-gcc-${compiler}-${key}"
-if [ -f "$folder/done" ]; then
-    echo "$folder"
+qt_folder="$cache/windows-qt-${qt_version}-jpeg-${jpeg_version#*:}-gcc-${compiler}-${key}"
+key=$(printf '%s\n' "$toolchain_text" "${zlib_options[@]}" "${xlsx_options[@]}" | sha256sum | cut -c1-10)
+xlsx_folder="$cache/windows-xlsxwriter-${xlsx_version}-zlib-${zlib_version#*:}-gcc-${compiler}-${key}"
+if [ -f "$qt_folder/done" ] && [ -f "$xlsx_folder/done" ]; then
+    printf '%s\n' "$qt_folder" "$xlsx_folder"
     exit 0
 fi
 
-rm -rf "$folder"
-mkdir -p "$folder"
-printf '%s\n' "$toolchain_text" >"$folder/toolchain.cmake"
-# The sources and the build tree stay after a failure, to be looked at; the
+# The sources and the build trees stay after a failure, to be looked at; the
 # next attempt starts over.
 work="$cache/work"
 rm -rf "$work"
@@ -92,8 +101,10 @@ apt_private=(-o Dir::Etc::SourceParts="$apt_dir/parts" -o Dir::Etc::SourceList=/
     -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
     -o APT::Sandbox::User=root)
 apt-get "${apt_private[@]}" update -qq >&2
-(cd "$work" && apt-get "${apt_private[@]}" source --download-only -qq \
-    "qt6-base=$qt_version" "libjpeg-turbo=$jpeg_version" >&2)
+sources=()
+[ -f "$qt_folder/done" ] || sources+=("qt6-base=$qt_version" "libjpeg-turbo=$jpeg_version")
+[ -f "$xlsx_folder/done" ] || sources+=("libxlsxwriter=$xlsx_version" "zlib=$zlib_version")
+(cd "$work" && apt-get "${apt_private[@]}" source --download-only -qq "${sources[@]}" >&2)
 
 # Debian's security fixes, and none of its Linux packaging patches.
 # dpkg-source warns that it cannot verify the maintainer's signature (no
@@ -101,7 +112,7 @@ apt-get "${apt_private[@]}" update -qq >&2
 unpack() { # dsc folder
     dpkg-source -x --skip-patches "$1" "$2" >/dev/null
     local patch
-    for patch in $(grep '^cve-' "$2/debian/patches/series" || true); do
+    for patch in $(grep '^cve-' "$2/debian/patches/series" 2>/dev/null || true); do
         patch -d "$2" -p1 -s <"$2/debian/patches/$patch"
     done
 }
@@ -124,12 +135,50 @@ build() { # name dsc cmake-options...
     cmake_logged "$name-install" --install "$work/$name-build"
 }
 
-echo "Building libjpeg-turbo $jpeg_version for Windows" >&2
-build jpeg "$work"/libjpeg-turbo_*.dsc "${jpeg_options[@]}"
-echo "Building Qt $qt_version for Windows (about 45 minutes on two cores)" >&2
-build qt "$work"/qt6-base_*.dsc "${qt_options[@]}" -DJPEG_INCLUDE_DIR="$folder/jpeg/include" \
-    -DJPEG_LIBRARY_RELEASE="$folder/jpeg/lib/libjpeg.a"
+# zlib's static library alone: its DLL needs the Windows resources that
+# Debian's source leaves out.
+build_zlib() {
+    unpack "$work"/zlib_*.dsc "$work/zlib"
+    cmake_logged zlib-configure -G Ninja -S "$work/zlib" -B "$work/zlib-build" \
+        -DCMAKE_TOOLCHAIN_FILE="$folder/toolchain.cmake" "${zlib_options[@]}"
+    cmake_logged zlib-build --build "$work/zlib-build" --target zlibstatic
+    mkdir -p "$folder/zlib/include" "$folder/zlib/lib"
+    cp "$work/zlib/zlib.h" "$work/zlib-build/zconf.h" "$folder/zlib/include/"
+    cp "$work/zlib-build/libzlibstatic.a" "$folder/zlib/lib/"
+}
+
+# Starts a cache folder afresh, with the toolchain its libraries' CMake
+# files load.
+start_folder() { # folder
+    folder=$1
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    printf '%s\n' "$toolchain_text" >"$folder/toolchain.cmake"
+}
+
+if [ ! -f "$qt_folder/done" ]; then
+    start_folder "$qt_folder"
+    echo "Building libjpeg-turbo $jpeg_version for Windows" >&2
+    build jpeg "$work"/libjpeg-turbo_*.dsc "${jpeg_options[@]}"
+    echo "Building Qt $qt_version for Windows (about 30 minutes on two cores)" >&2
+    build qt "$work"/qt6-base_*.dsc "${qt_options[@]}" -DJPEG_INCLUDE_DIR="$folder/jpeg/include" \
+        -DJPEG_LIBRARY_RELEASE="$folder/jpeg/lib/libjpeg.a"
+    touch "$folder/done"
+fi
+
+if [ ! -f "$xlsx_folder/done" ]; then
+    start_folder "$xlsx_folder"
+    echo "Building zlib $zlib_version and libxlsxwriter $xlsx_version for Windows" >&2
+    build_zlib
+    build xlsxwriter "$work"/libxlsxwriter_*.dsc "${xlsx_options[@]}" \
+        -DZLIB_INCLUDE_DIR="$folder/zlib/include" -DZLIB_LIBRARY="$folder/zlib/lib/libzlibstatic.a"
+    # Their licences, for the installer: libxlsxwriter's names those of the
+    # code it carries (minizip, tmpfileplus).
+    mkdir -p "$folder/licenses"
+    cp "$work/xlsxwriter/debian/copyright" "$folder/licenses/libxlsxwriter.txt"
+    cp "$work/zlib/debian/copyright" "$folder/licenses/zlib.txt"
+    touch "$folder/done"
+fi
 
 rm -rf "$work"
-touch "$folder/done"
-echo "$folder"
+printf '%s\n' "$qt_folder" "$xlsx_folder"

@@ -27,6 +27,17 @@ std::optional<TCsvEncoding> EncodingNamed(const std::string& name) {
     return std::nullopt;
 }
 
+std::optional<TFileFormat> FileFormatNamed(const std::string& name) {
+    const std::string lower = Lowercase(name);
+    if (lower == "csv") {
+        return ffCsv;
+    }
+    if (lower == "xlsx") {
+        return ffXlsx;
+    }
+    return std::nullopt;
+}
+
 bool IsOption(const std::string& arg) {
     return arg.size() > 1 && arg[0] == '-';
 }
@@ -71,25 +82,51 @@ public:
         parsed_.dateTo = positional[2];
         parsed_.outputFile = positional[3];
         parsed_.options.toStandardOutput = parsed_.outputFile == "-";
+        parsed_.options.fileFormat = fileFormat_.value_or(FileFormatForName(parsed_.outputFile));
+        if (parsed_.options.fileFormat == ffXlsx && parsed_.options.format != TCsvFormat{}) {
+            return UsageError{"--encoding, --bom i --quote dotyczą tylko pliku CSV, nie skoroszytu "
+                              "XLSX"};
+        }
         return parsed_;
     }
 
 private:
+    // The value of the option at index, after its "=" or as the next argument.
+    std::optional<std::string> Value(std::size_t& index) const {
+        const std::string& arg = args_[index];
+        const std::size_t equals = arg.find('=');
+        if (equals != std::string::npos) {
+            return arg.substr(equals + 1);
+        }
+        if (index + 1 < args_.size()) {
+            return args_[++index];
+        }
+        return std::nullopt;
+    }
+
     // Takes the option at index (and its value, which may follow it); returns
     // what ends the parsing early, if anything does.
     std::optional<ParsedArguments> Option(std::size_t& index) {
         const std::string& arg = args_[index];
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
+        if (name == "--format") {
+            const std::optional<std::string> value = Value(index);
+            if (!value) {
+                return UsageError{"brak wartości opcji --format"};
+            }
+            fileFormat_ = FileFormatNamed(*value);
+            if (!fileFormat_) {
+                return UsageError{"nieznany format \"" + *value + "\" (dozwolone: csv, xlsx)"};
+            }
+            return std::nullopt;
+        }
         if (name == "--encoding") {
-            std::string value;
-            if (equals != std::string::npos) {
-                value = arg.substr(equals + 1);
-            } else if (index + 1 < args_.size()) {
-                value = args_[++index];
-            } else {
+            const std::optional<std::string> given = Value(index);
+            if (!given) {
                 return UsageError{"brak wartości opcji --encoding"};
             }
+            const std::string& value = *given;
             const std::optional<TCsvEncoding> encoding = EncodingNamed(value);
             if (!encoding) {
                 return UsageError{"nieznane kodowanie \"" + value +
@@ -123,6 +160,7 @@ private:
 
     const std::vector<std::string>& args_;
     Arguments parsed_;
+    std::optional<TFileFormat> fileFormat_; // none: the output file's name decides
     bool endedByDashes_ = false;
 };
 

@@ -1,11 +1,6 @@
 #include "csv_file.h"
 
-#include "errors.h"
-#include "platform/file_replacement.h"
-#include "platform/standard_output.h"
 #include "windows1250.h"
-
-#include <system_error>
 
 namespace korvan {
 
@@ -15,60 +10,22 @@ namespace {
 constexpr std::size_t kFlushSize = std::size_t{256} << 10;
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// How error messages name standard output.
-constexpr const char* kStandardOutputName = "standardowe wyjście";
 } // namespace
 
-TCsvFile::TCsvFile(const std::string& name, std::optional<os::FileIdentity> invoiceFile,
-                   TCsvFormat format)
-    : name_(name) {
-    if (name.empty()) {
-        throw EFCreateError::NoNameGiven();
-    }
-    try {
-        file_ = std::make_unique<os::FileReplacement>(name, invoiceFile);
-    } catch (const os::ProtectedFileError&) {
-        throw EFCreateError::IsInvoiceFile(name);
-    } catch (const std::system_error& error) {
-        throw EFCreateError::CannotCreate(name, ReasonFor(error));
-    }
-    Start(format);
-}
-
-TCsvFile::TCsvFile(StandardOutput, std::optional<os::FileIdentity> invoiceFile, TCsvFormat format)
-    : name_(kStandardOutputName) {
-    // Appending to the file being read would feed the run its own output.
-    if (invoiceFile && os::StandardOutputIdentity() == invoiceFile) {
-        throw EFCreateError::IsInvoiceFile(name_);
-    }
-    Start(format);
-}
-
-void TCsvFile::Start(const TCsvFormat& format) {
-    encoding_ = format.encoding;
+TCsvFile::TCsvFile(TOutputFile output, TCsvFormat format)
+    : output_(std::move(output)), encoding_(format.encoding) {
     if (format.encoding == ceUtf8 && format.byteOrderMark) {
         pending_.append(kUtf8ByteOrderMark);
     }
 }
 
-TCsvFile::~TCsvFile() = default;
-
-bool TCsvFile::WritesInPlace() const {
-    return file_ != nullptr && file_->WritesInPlace();
-}
-
-void TCsvFile::AppendLine(std::string& out, std::string_view line) const {
-    if (encoding_ == ceUtf8) {
-        AppendWindows1250AsUtf8(out, line);
-    } else {
-        out.append(line);
-    }
-    out.append("\r\n");
-}
-
 void TCsvFile::Add(std::string_view line) {
-    AppendLine(pending_, line);
+    if (encoding_ == ceUtf8) {
+        AppendWindows1250AsUtf8(pending_, line);
+    } else {
+        pending_.append(line);
+    }
+    pending_.append("\r\n");
     ++lines_;
     if (pending_.size() >= kFlushSize) {
         Flush();
@@ -91,50 +48,21 @@ void TCsvFile::AddAll(std::size_t count,
         for (std::size_t i = 0; i < count; ++i) {
             size += LineSize(lineAt(i));
         }
-        Reserve(size);
+        output_.Reserve(size);
     }
     for (std::size_t i = 0; i < count; ++i) {
         Add(lineAt(i));
     }
 }
 
-void TCsvFile::Reserve(std::uint64_t size) {
-    try {
-        file_->Reserve(size);
-    } catch (const std::system_error& error) {
-        throw EWriteError(ReasonFor(error));
-    }
-}
-
 void TCsvFile::Flush() {
-    WriteOut(pending_);
+    output_.Write(pending_);
     pending_.clear();
-}
-
-void TCsvFile::WriteOut(std::string_view bytes) {
-    try {
-        if (file_ != nullptr) {
-            file_->Write(bytes);
-        } else {
-            os::WriteStandardOutput(bytes);
-        }
-    } catch (const std::system_error& error) {
-        throw EWriteError(ReasonFor(error));
-    }
 }
 
 void TCsvFile::Commit() {
     Flush();
-    if (file_ == nullptr) {
-        return;
-    }
-    try {
-        file_->Commit();
-    } catch (const os::ProtectedFileError&) {
-        throw EFCreateError::IsInvoiceFile(name_);
-    } catch (const std::system_error& error) {
-        throw EWriteError(ReasonFor(error));
-    }
+    output_.Commit();
 }
 
 } // namespace korvan

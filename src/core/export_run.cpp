@@ -9,7 +9,10 @@
 #include "line_sort.h"
 #include "platform/files.h"
 #include "polish_charsets.h"
+#include "workbook_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -39,18 +42,28 @@ std::optional<TDateRange> ReadRange(const std::string& fromText, const std::stri
     }
 }
 
-std::unique_ptr<TCsvFile> OpenCsv(const std::string& outputFileName,
-                                  const std::optional<os::FileIdentity>& invoiceFile,
-                                  const TExportOptions& options) {
+TOutputFile OpenOutput(const std::string& outputFileName,
+                       const std::optional<os::FileIdentity>& invoiceFile,
+                       const TExportOptions& options) {
     if (options.toStandardOutput) {
-        return std::make_unique<TCsvFile>(StandardOutput{}, invoiceFile, options.format);
+        return TOutputFile(StandardOutput{}, invoiceFile);
     }
     // Replacing the output would destroy the invoices themselves. Refused here
-    // before the work, and again when the CSV is put in place.
+    // before the work, and again when the new file is put in place.
     if (invoiceFile && os::IdentityOf(outputFileName) == invoiceFile) {
         throw EFCreateError::IsInvoiceFile(outputFileName);
     }
-    return std::make_unique<TCsvFile>(outputFileName, invoiceFile, options.format);
+    return TOutputFile(outputFileName, invoiceFile);
+}
+
+std::unique_ptr<TExportFile> OpenExportFile(const std::string& outputFileName,
+                                            const std::optional<os::FileIdentity>& invoiceFile,
+                                            const TExportOptions& options) {
+    TOutputFile output = OpenOutput(outputFileName, invoiceFile, options);
+    if (options.fileFormat == ffXlsx) {
+        return std::make_unique<TWorkbookFile>(std::move(output));
+    }
+    return std::make_unique<TCsvFile>(std::move(output), options.format);
 }
 
 // The lines held back for sorting or for a file written in place, in the
@@ -82,7 +95,8 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
         return eoInvoiceFileMissing;
     }
     TInvoiceFile file = OpenInvoiceFile(invoiceFileName);
-    const std::unique_ptr<TCsvFile> csv = OpenCsv(outputFileName, file.Identity(), options);
+    const std::unique_ptr<TExportFile> output =
+        OpenExportFile(outputFileName, file.Identity(), options);
     std::optional<TLineSorter> sorter;
     if (options.sort) {
         sorter.emplace();
@@ -102,16 +116,17 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
         }
     };
     // Lines go straight to the new file, unless they must be sorted first or
-    // the old file would be cut before the run is sure to succeed.
-    const bool quote = options.format.quote;
-    if (!options.sort && !csv->WritesInPlace()) {
+    // the old file would be cut before the run is sure to succeed. A workbook
+    // tells its fields apart by their quotes.
+    const bool quote = options.format.quote || options.fileFormat == ffXlsx;
+    if (!options.sort && !output->WritesInPlace()) {
         readKeptLines({.plain = !quote, .quoted = quote},
                       [&](std::string_view plain, std::string_view quoted) {
-                          csv->Add(quote ? quoted : plain);
+                          output->Add(quote ? quoted : plain);
                       });
         CloseInvoiceFile(file);
-        csv->Commit();
-        report.invoicesWritten = csv->Lines();
+        output->Commit();
+        report.invoicesWritten = output->Lines();
         return eoDone;
     }
     const TLineForms forms{.plain = options.sort || !quote, .quoted = quote};
@@ -128,12 +143,12 @@ TExportOutcome Export(const std::string& invoiceFileName, const std::string& dat
     const TLineViews& written = held.Written();
     if (options.sort) {
         const std::vector<std::uint32_t> order = sorter->Order(held.plain->Lines());
-        csv->AddAll(order.size(), [&](std::size_t i) { return written[order[i]]; });
+        output->AddAll(order.size(), [&](std::size_t i) { return written[order[i]]; });
     } else {
-        csv->AddAll(written.size(), [&](std::size_t i) { return written[i]; });
+        output->AddAll(written.size(), [&](std::size_t i) { return written[i]; });
     }
-    csv->Commit();
-    report.invoicesWritten = csv->Lines();
+    output->Commit();
+    report.invoicesWritten = output->Lines();
     return eoDone;
 }
 
@@ -159,6 +174,19 @@ TExportOutcome ExportRun(const std::string& invoiceFileName, const std::string& 
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
+}
+
+TFileFormat FileFormatForName(const std::string& fileName) {
+    constexpr std::string_view kWorkbookExtension = ".xlsx";
+    if (fileName.size() < kWorkbookExtension.size()) {
+        return ffCsv;
+    }
+    const std::string_view end =
+        std::string_view(fileName).substr(fileName.size() - kWorkbookExtension.size());
+    const bool workbook =
+        std::equal(end.begin(), end.end(), kWorkbookExtension.begin(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return workbook ? ffXlsx : ffCsv;
 }
 
 std::string InvoiceCountText(std::uint64_t count) {

@@ -33,11 +33,21 @@ struct TExportProgress {
 // EExportCancelled with the old CSV as it was.
 using TExportProgressReport = std::function<bool(const TExportProgress&)>;
 
+// What the lines are written as: the CSV, or an Excel workbook that keeps every
+// field a text (see TWorkbookFile).
+enum class TFileFormat { ffCsv, ffXlsx };
+using enum TFileFormat;
+
+// The format a file name asks for: a workbook for a name ending in ".xlsx", in
+// any case; the CSV for any other.
+TFileFormat FileFormatForName(const std::string& fileName);
+
 // What the command line and the window may ask beyond that; the defaults are
 // the export above.
 struct TExportOptions {
     bool sort = false;
-    TCsvFormat format;
+    TFileFormat fileFormat = ffCsv;
+    TCsvFormat format;             // the CSV's bytes; unused for a workbook
     bool toStandardOutput = false; // instead of the output file, whose name is then unused
     TExportProgressReport progress;
 };

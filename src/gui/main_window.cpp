@@ -238,6 +238,7 @@ void TForm1::btn_2Click() {
         TExportProgressDialog progress(this);
         TExportOptions options;
         options.sort = ui_->chk_1->isChecked();
+        options.fileFormat = FileFormatForName(outputFile);
         options.progress = [&progress](const korvan::TExportProgress& read) {
             return progress.Report(read);
         };

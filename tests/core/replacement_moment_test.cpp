@@ -138,7 +138,7 @@ TEST_P(ReplacementMoment, AWriteBackFailureFailsTheRun) {
     test::WriteFile(output_, kOldCsv);
     failingFlushes = 1;
     {
-        TCsvFile csv(output_, std::nullopt);
+        TCsvFile csv(TOutputFile(output_, std::nullopt));
         const std::string line(1000, 'x');
         for (int i = 0; i < 3000; ++i) { // some megabytes
             csv.Add(line);

@@ -10,7 +10,7 @@
 namespace korvan::test {
 
 void WriteCsv(const std::string& name, const std::vector<std::string_view>& lines) {
-    TCsvFile file(name, std::nullopt);
+    TCsvFile file(TOutputFile(name, std::nullopt));
     file.AddAll(lines.size(), [&](std::size_t i) { return lines[i]; });
     file.Commit();
 }

@@ -1,5 +1,6 @@
-// make-invoices N FILE [SEED] [--dense] [--ten-times|--fifty-times|--one-customer|--context-early]:
-// writes N synthetic KORVAN invoice records.
+// make-invoices N FILE [SEED] [--dense|--awkward]
+// [--ten-times|--fifty-times|--one-customer|--context-early]: writes N synthetic KORVAN invoice
+// records.
 
 #include "synthetic_invoices.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--dense") {
             fill = Fill::Dense;
+        } else if (arg == "--awkward") {
+            fill = Fill::Awkward;
         } else if (shapes.contains(arg)) {
             shape = shapes.at(arg);
         } else {
@@ -34,7 +37,8 @@ int main(int argc, char** argv) {
         }
     }
     if (positional.size() < 2 || positional.size() > 3) {
-        std::cerr << "usage: make-invoices N FILE [SEED] [--dense] [" << shapeOptions << "]\n";
+        std::cerr << "usage: make-invoices N FILE [SEED] [--dense|--awkward] [" << shapeOptions
+                  << "]\n";
         return 64;
     }
     const unsigned long count = std::strtoul(positional[0].c_str(), nullptr, 10);

@@ -66,7 +66,7 @@ InvoiceGenerator::Text InvoiceGenerator::RandomText(std::size_t maxLength) {
 }
 
 std::size_t InvoiceGenerator::RowCount() {
-    if (fill_ == Fill::Dense) {
+    if (fill_ != Fill::Typical) {
         return Below(faktura::kRowCount + 1);
     }
     const std::size_t kind = Below(10);
@@ -76,7 +76,62 @@ std::size_t InvoiceGenerator::RowCount() {
     return kind < 9 ? 5 + Below(8) : 13 + Below(28);
 }
 
+InvoiceGenerator::Text InvoiceGenerator::AwkwardTextOfLength(std::size_t length) {
+    static constexpr std::string_view kPieces[] = {"0012",
+                                                   "00-238",
+                                                   "1.02",
+                                                   "31.01.2007",
+                                                   "12345678901234567890123456",
+                                                   "=1+1",
+                                                   "+48 22 123",
+                                                   "-5",
+                                                   "1e5",
+                                                   "TRUE",
+                                                   "_x0041_",
+                                                   "_X00e9_",
+                                                   "_x005F_",
+                                                   ";",
+                                                   "\"",
+                                                   "\"\"",
+                                                   "\r",
+                                                   "\n",
+                                                   "\r\n",
+                                                   "\t",
+                                                   std::string_view("\0", 1),
+                                                   " ",
+                                                   "  ",
+                                                   "&<>'",
+                                                   "a",
+                                                   "Zo"};
+    Text text;
+    while (text.mazovia.size() < length) {
+        const std::size_t kind = Below(4);
+        if (kind == 0) {
+            // Any byte above 0x7F: a Mazovia letter becomes its Windows-1250 one.
+            const auto byte = static_cast<char>(0x80 + Below(0x80));
+            const auto polish =
+                std::find_if(kPolish.begin(), kPolish.end(),
+                             [byte](const auto& pair) { return pair.first == byte; });
+            text.mazovia += byte;
+            text.windows1250 += polish == kPolish.end() ? byte : polish->second;
+        } else if (kind == 1) {
+            const auto control = static_cast<char>(Below(0x20));
+            text.mazovia += control;
+            text.windows1250 += control;
+        } else {
+            const std::string_view piece = kPieces[Below(std::size(kPieces))];
+            const std::string_view fits = piece.substr(0, length - text.mazovia.size());
+            text.mazovia += fits;
+            text.windows1250 += fits;
+        }
+    }
+    return text;
+}
+
 InvoiceGenerator::Text InvoiceGenerator::TextOfLength(std::size_t length) {
+    if (fill_ == Fill::Awkward) {
+        return AwkwardTextOfLength(length);
+    }
     Text text;
     for (std::size_t i = 0; i < length; ++i) {
         if (Below(6) == 0) {
@@ -145,7 +200,7 @@ Invoice InvoiceGenerator::Next() {
             PutText(record, offset, std::string(blanks, Below(2) == 0 ? ' ' : '\x01'));
             continue;
         }
-        Text text = fill_ == Fill::Dense ? RandomText(room - 2) : TextOfLength(5 + Below(56));
+        Text text = fill_ == Fill::Typical ? TextOfLength(5 + Below(56)) : RandomText(room - 2);
         text.mazovia = "x" + text.mazovia;
         text.windows1250 = "x" + text.windows1250;
         if (Below(4) == 0) {

@@ -19,7 +19,10 @@ struct Invoice {
 
 // Typical: names, texts and a handful of rows as small businesses write them.
 // Dense: every field filled to a random length within its room, up to 40 rows.
-enum class Fill { Typical, Dense };
+// Awkward: as dense, of what spreadsheets and XML stumble on: leading zeros,
+// long digit runs, dates, formulas, ";", quotes, line breaks, control bytes
+// and NUL, escape look-alikes (_x0041_), and every byte above 0x7F.
+enum class Fill { Typical, Dense, Awkward };
 
 class InvoiceGenerator {
 public:
@@ -35,6 +38,7 @@ private:
     };
     Text RandomText(std::size_t maxLength);
     Text TextOfLength(std::size_t length);
+    Text AwkwardTextOfLength(std::size_t length);
     std::size_t Below(std::size_t bound);
     std::size_t RowCount();
 

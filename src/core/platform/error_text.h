@@ -10,3 +10,13 @@ namespace korvan::os {
 std::string SystemErrorText(int systemError);
 
 } // namespace korvan::os
+
+namespace korvan::os {
+
+// The error number the C library's last failed call left, as SystemErrorText
+// takes it (on Windows the system's code behind errno), and its reset before
+// a call, for a library that reports failures without their cause.
+int LastCLibraryError();
+void ClearLastCLibraryError();
+
+} // namespace korvan::os

@@ -1,5 +1,6 @@
 #include "platform/error_text.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <locale.h>
@@ -52,6 +53,18 @@ std::string SystemErrorText(int systemError) {
         return std::strerror(systemError);
     }
     return ::strerror_l(systemError, locale.Get());
+}
+
+} // namespace korvan::os
+
+namespace korvan::os {
+
+int LastCLibraryError() {
+    return errno;
+}
+
+void ClearLastCLibraryError() {
+    errno = 0;
 }
 
 } // namespace korvan::os

@@ -2,6 +2,9 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace korvan::os {
 
 namespace {
@@ -45,6 +48,19 @@ std::string SystemErrorText(int systemError) {
         words.remove_suffix(1);
     }
     return win32::Narrow(words);
+}
+
+} // namespace korvan::os
+
+namespace korvan::os {
+
+int LastCLibraryError() {
+    return static_cast<int>(_doserrno);
+}
+
+void ClearLastCLibraryError() {
+    errno = 0;
+    _doserrno = 0;
 }
 
 } // namespace korvan::os

@@ -1,0 +1,116 @@
+#include "platform/scratch_file.h"
+
+#include "platform/win32/windows_api.h"
+
+#include <cstdio>
+#include <random>
+
+namespace korvan::os {
+
+using win32::Handle;
+
+namespace {
+
+constexpr wchar_t kPattern[] = L"korvan2csv-*.xlsx.tmp";
+
+// With its closing backslash, as Windows gives it.
+std::wstring TemporaryFolder() {
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    const DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length == 0 || length > folder.size()) {
+        win32::ThrowLastError("GetTempPathW");
+    }
+    folder.resize(length);
+    return folder;
+}
+
+// What killed runs left: a file still open in a live run cannot be deleted and
+// stays; one a live run made but has not opened yet is made again when it is.
+void RemoveStaleScratchFiles(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((folder + kPattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        ::DeleteFileW((folder + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+// The name in the ANSI code page, where it has one.
+std::string Ansi(const std::wstring& name) {
+    BOOL lost = FALSE;
+    const int size =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.data(),
+                              static_cast<int>(name.size()), nullptr, 0, nullptr, &lost);
+    if (size <= 0 || lost) {
+        return {};
+    }
+    std::string ansi(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.data(), static_cast<int>(name.size()),
+                          ansi.data(), size, nullptr, nullptr);
+    return ansi;
+}
+
+} // namespace
+
+struct ScratchFile::State {
+    std::wstring wideName;
+    std::string name;
+
+    ~State() {
+        if (!wideName.empty()) {
+            ::DeleteFileW(wideName.c_str());
+        }
+    }
+};
+
+ScratchFile::ScratchFile() : state_(std::make_unique<State>()) {
+    const std::wstring folder = TemporaryFolder();
+    RemoveStaleScratchFiles(folder);
+    for (int attempt = 0;; ++attempt) {
+        wchar_t unique[16];
+        std::swprintf(unique, 16, L"%08lx", static_cast<unsigned long>(std::random_device{}()));
+        const std::wstring name = folder + L"korvan2csv-" + unique + L".xlsx.tmp";
+        const Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_TEMPORARY, nullptr));
+        if (file.IsOpen()) {
+            state_->wideName = name;
+            state_->name = win32::Narrow(name);
+            return;
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 10) {
+            win32::ThrowLastError("CreateFileW");
+        }
+    }
+}
+
+ScratchFile::~ScratchFile() = default;
+
+const std::string& ScratchFile::Name() const {
+    return state_->name;
+}
+
+std::string LibraryTemporaryFolder() {
+    std::wstring folder = TemporaryFolder();
+    // The C runtime finds no folder by a name ending in a backslash.
+    if (folder.size() > 3 && folder.back() == L'\\') {
+        folder.pop_back();
+    }
+    if (std::string ansi = Ansi(folder); !ansi.empty()) {
+        return ansi;
+    }
+    // A name outside the code page (another script's letters in the user's
+    // name) has a short form in ASCII where the disk keeps short names.
+    std::wstring shortName(MAX_PATH + 1, L'\0');
+    const DWORD length =
+        ::GetShortPathNameW(folder.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+    if (length == 0 || length > shortName.size()) {
+        return {};
+    }
+    shortName.resize(length);
+    return Ansi(shortName);
+}
+
+} // namespace korvan::os

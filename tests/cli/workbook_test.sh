@@ -1,0 +1,41 @@
+#!/bin/bash
+# The workbook read back by an independent reader (tests/cli/workbook_check.py,
+# openpyxl): every field of awkward invoices (leading zeros, long digit runs,
+# dates, formulas, ";", quotes, line breaks, control bytes, NUL, escape
+# look-alikes, Polish letters) equals the CSV's, as text, sorted and not, to
+# a file named .xlsx, with --format xlsx and to standard output.
+#   workbook_test.sh KORVAN2CSV_CLI MAKE_INVOICES [WINE]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+cli=$1
+make_invoices=$2
+run=()
+[ -n "${3:-}" ] && run=("$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"   # Wine reaches the files by relative names
+
+check() { # workbook csv
+    /usr/bin/python3 "$here/workbook_check.py" "$1" "$2" || {
+        echo "FAILED: $1 against $2" >&2
+        exit 1
+    }
+}
+
+"${run[@]}" "$make_invoices" 3000 awkward.rek 11 --awkward
+for sort in "" --sort; do
+    "${run[@]}" "$cli" --quiet $sort --quote --encoding utf-8 awkward.rek 01-01-1990 31-12-2099 \
+        lines.csv
+    "${run[@]}" "$cli" --quiet $sort awkward.rek 01-01-1990 31-12-2099 Faktury.XLSX
+    check Faktury.XLSX lines.csv
+    "${run[@]}" "$cli" --quiet $sort --format xlsx awkward.rek 01-01-1990 31-12-2099 - >piped
+    check piped lines.csv
+done
+# A narrower range keeps fewer rows (and the undated); no invoices, an empty sheet.
+"${run[@]}" "$cli" --quiet --quote --encoding utf-8 awkward.rek 01-01-2000 31-12-2001 lines.csv
+"${run[@]}" "$cli" --quiet --format=XLSX awkward.rek 01-01-2000 31-12-2001 range.bin
+check range.bin lines.csv
+: >empty.rek
+"${run[@]}" "$cli" --quiet --quote --encoding utf-8 empty.rek 01-01-1990 31-12-2099 lines.csv
+"${run[@]}" "$cli" --quiet empty.rek 01-01-1990 31-12-2099 none.xlsx
+check none.xlsx lines.csv
