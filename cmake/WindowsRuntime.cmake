@@ -45,6 +45,8 @@ function(korvan_licence_files out)
     korvan_source_version(libjpeg62-turbo KORVAN_JPEG_SOURCE_VERSION)
     korvan_source_version(gcc-mingw-w64-base KORVAN_GCC_SOURCE_VERSION)
     korvan_source_version(mingw-w64-common KORVAN_MINGW_SOURCE_VERSION)
+    korvan_source_version(libxlsxwriter-dev KORVAN_XLSXWRITER_SOURCE_VERSION)
+    korvan_source_version(zlib1g-dev KORVAN_ZLIB_SOURCE_VERSION)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/licenses/README.txt.in
                    ${folder}/README.txt @ONLY)
     set(texts
@@ -53,7 +55,10 @@ function(korvan_licence_files out)
         "/usr/share/doc/libqt6core6/copyright=Qt.txt"
         "/usr/share/doc/libjpeg62-turbo/copyright=libjpeg-turbo.txt"
         "/usr/share/doc/gcc-mingw-w64-base/copyright=MinGW-w64-GCC.txt"
-        "/usr/share/doc/mingw-w64-common/copyright=MinGW-w64.txt")
+        "/usr/share/doc/mingw-w64-common/copyright=MinGW-w64.txt"
+        "${KORVAN_WINDOWS_XLSXWRITER}/licenses/libxlsxwriter.txt=libxlsxwriter.txt"
+        "/usr/share/common-licenses/MPL-2.0=MPL-2.0.txt"
+        "${KORVAN_WINDOWS_XLSXWRITER}/licenses/zlib.txt=zlib.txt")
     set(files ${folder}/README.txt)
     foreach(text IN LISTS texts)
         string(REPLACE "=" ";" parts "${text}")

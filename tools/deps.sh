@@ -31,6 +31,7 @@ if [ "${1:-}" = "--windows" ]; then
     # (the message box's text), Liberation (the design font's stand-in, which
     # Wine finds through fontconfig) and Qt's Polish texts.
     packages=(cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 nsis libqt6core6 libjpeg62-turbo
+        python3-openpyxl
         xvfb openbox xdotool xclip x11-utils fonts-liberation fonts-wine
         qt6-translations-l10n locales)
 fi

@@ -1,17 +1,18 @@
 #!/bin/bash
 # Cross-builds the Windows programs (korvan2csv.exe, korvan2csv-cli.exe), their
 # tests and the installer for 64-bit Windows with MinGW-w64, and runs the
-# tests under Wine. Qt for Windows is built first when its cache is missing
-# (tools/windows_qt.sh, about 45 minutes on two cores, once).
+# tests under Wine. Qt and libxlsxwriter for Windows are built first when their
+# cache is missing (tools/windows_qt.sh, about 30 minutes on two cores, once).
 #   tools/windows_test.sh         in build-windows/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/deps.sh --windows
-qt=$(bash tools/windows_qt.sh)
+libraries=$(bash tools/windows_qt.sh)
 build=build-windows
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DKORVAN_WINDOWS_QT="$qt" >/dev/null
+    -DKORVAN_WINDOWS_QT="$(sed -n 1p <<<"$libraries")" \
+    -DKORVAN_WINDOWS_XLSXWRITER="$(sed -n 2p <<<"$libraries")" >/dev/null
 # Wine as the build runs it (cmake/mingw-w64-x86_64.cmake), for what this
 # script starts itself.
 export WINEPREFIX="$PWD/$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -41,6 +41,7 @@ std::optional<std::string> ReadExactly(const os::SharedReadFile& file, std::uint
 struct Part {
     std::string name;
     std::uint16_t method = 0;
+    std::uint32_t crc = 0;
     std::uint32_t packedSize = 0;
     std::uint32_t size = 0;
     std::uint32_t headerOffset = 0;
@@ -89,6 +90,7 @@ bool PartIsWhole(const os::SharedReadFile& file, const Part& part) {
     std::string tail;
     std::uint64_t left = part.packedSize;
     std::uint64_t inflated = 0;
+    uLong crc = crc32(0, nullptr, 0);
     int status = Z_OK;
     while (status == Z_OK) {
         if (stream.avail_in == 0 && left > 0) {
@@ -108,6 +110,7 @@ bool PartIsWhole(const os::SharedReadFile& file, const Part& part) {
         const std::string_view piece(reinterpret_cast<const char*>(out.data()),
                                      out.size() - stream.avail_out);
         inflated += piece.size();
+        crc = crc32(crc, out.data(), static_cast<uInt>(piece.size()));
         if (head.size() < kKept) {
             head.append(piece.substr(0, kKept - head.size()));
         }
@@ -123,7 +126,7 @@ bool PartIsWhole(const os::SharedReadFile& file, const Part& part) {
         }
     }
     inflateEnd(&stream);
-    if (status != Z_STREAM_END || inflated != part.size) {
+    if (status != Z_STREAM_END || inflated != part.size || crc != part.crc) {
         return false;
     }
     const bool xml = part.name.ends_with(".xml") || part.name.ends_with(".rels");
@@ -166,6 +169,7 @@ std::optional<std::vector<Part>> ReadDirectory(const os::SharedReadFile& file) {
         }
         parts.push_back({.name = directory->substr(at + kDirectoryEntrySize, nameSize),
                          .method = static_cast<std::uint16_t>(Little(*directory, at + 10, 2)),
+                         .crc = Little(*directory, at + 16, 4),
                          .packedSize = Little(*directory, at + 20, 4),
                          .size = Little(*directory, at + 24, 4),
                          .headerOffset = Little(*directory, at + 42, 4)});

@@ -112,6 +112,36 @@ TEST_F(CliOptions, EveryCombinationWritesTheExpectedBytesToAFileAndToStandardOut
     }
 }
 
+// A workbook is a zip archive ("PK"); its contents are read back elsewhere
+// (workbook_test.sh). --format wins over the name.
+TEST_F(CliOptions, TheFormatIsTheNamesExtensionOrWhatFormatSays) {
+    const struct {
+        std::vector<std::string> options;
+        std::string name;
+        bool workbook;
+    } cases[] = {
+        {{}, "out.xlsx", true},
+        {{}, "OUT.XLSX", true},
+        {{}, "out.xls", false},
+        {{}, "out.xlsx.csv", false},
+        {{"--format", "xlsx"}, "out.csv", true},
+        {{"--format=CSV"}, "out.xlsx", false},
+        {{"--format", "csv", "--quote"}, "out.xlsx", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + ::testing::PrintToString(c.options));
+        const std::string output = dir_.File(c.name);
+        const CliResult result = RunCli(dir_, Args(c.options, output));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "W pliku " + output + ": 3 faktury.\n");
+        EXPECT_EQ(test::ReadFile(output).starts_with("PK"), c.workbook);
+    }
+    const CliResult toStandardOutput = RunCli(dir_, Args({"--format", "xlsx"}, "-"));
+    EXPECT_EQ(toStandardOutput.status, 0) << toStandardOutput.err;
+    EXPECT_EQ(toStandardOutput.out.substr(0, 2), "PK");
+    EXPECT_EQ(toStandardOutput.err, kDone + "Na standardowym wyjściu: 3 faktury.\n");
+}
+
 TEST_F(CliOptions, UndefinedBytesBecomeTheControlsOfTheSameNumber) {
     const CliResult result = RunCli(dir_, Args({"--encoding", "utf-8"}, "-"));
     EXPECT_NE(result.out.find("x\xC2\x81\xC2\x83\xC2\x88y;"), std::string::npos) << result.out;

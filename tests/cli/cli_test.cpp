@@ -151,6 +151,12 @@ TEST(Cli, HelpVersionAndWrongUsage) {
         {{"--encoding", "latin2", "a", "b", "c", "d"},
          "nieznane kodowanie \"latin2\" (dozwolone: windows-1250, utf-8)"},
         {{"--encoding"}, "brak wartości opcji --encoding"},
+        {{"--format", "ods", "a", "b", "c", "d"}, "nieznany format \"ods\" (dozwolone: csv, xlsx)"},
+        {{"--format"}, "brak wartości opcji --format"},
+        {{"--quote", "a", "b", "c", "d.xlsx"},
+         "--encoding, --bom i --quote dotyczą tylko pliku CSV, nie skoroszytu XLSX"},
+        {{"--format=xlsx", "--encoding", "utf-8", "a", "b", "c", "-"},
+         "--encoding, --bom i --quote dotyczą tylko pliku CSV, nie skoroszytu XLSX"},
         {{"--", "a", "b", "c", "d", "--sort"},
          "oczekiwano 4 argumentów (PLIK_FAKTUR DATA_OD DATA_DO PLIK_CSV), podano 5"},
     };
@@ -230,25 +236,30 @@ int ExecCli(const std::vector<std::string>& args, const std::string& errorsFile 
 
 // POSIX only: Windows has neither file-size limits nor signals for a closed pipe.
 // Both would end the program by a signal, without a word and leaving files behind.
+// The workbook's library writes its temporary files first (the limit holds
+// for them too), and passes over failed writes: the run must still fail.
 TEST(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldCsv) {
-    TempDir dir;
-    const std::string invoices = dir.File("FAKT.REK");
-    const std::string csv = dir.File("out.csv");
-    test::WriteDenseInvoiceFile(invoices, 300);
-    test::WriteFile(csv, "old;\r\n");
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    const rlimit limited{64 * 1024, old.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &limited); // inherited by the program only
-    const pid_t pid = StartCli(dir, {invoices, "01-01-1995", "31-12-2099", csv});
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    const CliResult result = WaitForCli(dir, pid);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Stream write error.\n" + os::SystemErrorText(EFBIG) + "\n");
-    EXPECT_EQ(test::ReadFile(csv), "old;\r\n");
-    auto entries = test::FolderEntries(dir.Path());
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"FAKT.REK", "out.csv"}));
+    for (const std::string output : {"out.csv", "out.xlsx"}) {
+        SCOPED_TRACE(output);
+        TempDir dir;
+        const std::string invoices = dir.File("FAKT.REK");
+        const std::string csv = dir.File(output);
+        test::WriteDenseInvoiceFile(invoices, 300);
+        test::WriteFile(csv, "old;\r\n");
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const rlimit limited{64 * 1024, old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited); // inherited by the program only
+        const pid_t pid = StartCli(dir, {invoices, "01-01-1995", "31-12-2099", csv});
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        const CliResult result = WaitForCli(dir, pid);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "Stream write error.\n" + os::SystemErrorText(EFBIG) + "\n");
+        EXPECT_EQ(test::ReadFile(csv), "old;\r\n");
+        auto entries = test::FolderEntries(dir.Path());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"FAKT.REK", output}));
+    }
 }
 
 // A stream the caller closed must not be taken by a file the run opens: the

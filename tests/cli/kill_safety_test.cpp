@@ -1,6 +1,7 @@
 // The CLI killed at random moments late in its run, where it writes and
-// replaces the CSV: the file must hold either its old bytes or the complete new
-// ones, and no temporary file may pile up.
+// replaces the CSV or the workbook: the file must hold either its old bytes or
+// the complete new ones, and no temporary file may pile up, beside the output
+// or in the temporary folder.
 
 #include "synthetic_invoices.h"
 #include "test_support.h"
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,19 +38,55 @@ pid_t StartCli(const std::vector<std::string>& args) {
 std::vector<std::string> Temporaries(const test::TempDir& dir) {
     std::vector<std::string> found;
     for (const std::string& entry : test::FolderEntries(dir.Path())) {
-        if (entry != "FAKT.REK" && entry != "out.csv" && entry != "sorted.csv" &&
-            entry != "unsorted.csv") {
+        if (entry != "FAKT.REK" && entry != "tmp" && entry != "parts.txt" &&
+            !entry.starts_with("out.") && !entry.starts_with("sorted.") &&
+            !entry.starts_with("unsorted.")) {
             found.push_back(entry);
         }
+    }
+    for (const std::string& entry : test::FolderEntries(dir.File("tmp"))) {
+        found.push_back("tmp/" + entry);
     }
     return found;
 }
 
-TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
+// A workbook's parts, but for the one that holds the time it was made, whose
+// bytes differ from run to run: name, size and checksum of each, as Python's
+// own zip reader finds them once it has checked them all.
+std::string WorkbookParts(const test::TempDir& dir, const std::string& name) {
+    const std::string listing = dir.File("parts.txt");
+    const pid_t pid = test::Spawn(
+        {"/usr/bin/python3", "-c",
+         "import sys, zipfile\n"
+         "z = zipfile.ZipFile(sys.argv[1])\n"
+         "assert z.testzip() is None\n"
+         "for i in z.infolist():\n"
+         "    if i.filename != 'docProps/core.xml': print(i.filename, i.file_size, i.CRC)\n",
+         name},
+        listing, "/dev/null");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? test::ReadFile(listing) : "unreadable";
+}
+
+class KillSafety : public testing::TestWithParam<std::string> {};
+
+TEST_P(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
     test::TempDir dir;
+    // The workbook's library and its scratch file work in the temporary folder.
+    ::mkdir(dir.File("tmp").c_str(), 0700);
+    ::setenv("TMPDIR", dir.File("tmp").c_str(), 1);
+    const bool workbook = GetParam() == "xlsx";
+    const auto sameContents = [&](const std::string& left, const std::string& leftName,
+                                  const std::string& whole, const std::string& wholeName) {
+        return workbook ? WorkbookParts(dir, leftName) == WorkbookParts(dir, wholeName)
+                        : left == whole;
+    };
     const std::string invoices = dir.File("FAKT.REK");
-    ASSERT_TRUE(synthetic::WriteInvoiceFile(invoices, 8000, 11, synthetic::Fill::Dense));
-    const std::string output = dir.File("out.csv");
+    // A workbook takes longer to make: fewer invoices keep the test's time.
+    ASSERT_TRUE(
+        synthetic::WriteInvoiceFile(invoices, workbook ? 2000 : 8000, 11, synthetic::Fill::Dense));
+    const std::string output = dir.File("out." + GetParam());
     std::string oldCsv;
     for (int i = 0; i < 1000; ++i) {
         oldCsv += "earlier export;" + std::to_string(i) + ";\r\n";
@@ -65,7 +104,7 @@ TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
         // running beside this one can slow a run for a while; timed by a slow
         // one, every kill would come after the replacement. So the fastest run
         // counts, and runs are timed again as the attempts go on.
-        const std::string expectedName = dir.File(sort ? "sorted.csv" : "unsorted.csv");
+        const std::string expectedName = dir.File((sort ? "sorted." : "unsorted.") + GetParam());
         std::vector<std::string> fullArgs = args;
         fullArgs.back() = expectedName;
         long long runMicroseconds = std::numeric_limits<long long>::max();
@@ -101,7 +140,7 @@ TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             const std::string left = test::ReadFile(output);
-            ASSERT_TRUE(left == oldCsv || left == newCsv)
+            ASSERT_TRUE(left == oldCsv || sameContents(left, output, newCsv, expectedName))
                 << "attempt " << attempt << ": " << left.size() << " bytes";
             (left == oldCsv ? keptOld : gotNew) += 1;
             // A kill between naming the new file and putting it in place may
@@ -113,17 +152,23 @@ TEST(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
     int status = 0;
     waitpid(last, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(Temporaries(dir).empty());
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
     // The kills must have landed during runs, not only after them.
     EXPECT_GT(keptOld, 0);
     std::cout << "killed mid-run " << keptOld << " times, after the replacement " << gotNew
               << " times\n";
+    ::unsetenv("TMPDIR");
 }
+
+INSTANTIATE_TEST_SUITE_P(Output, KillSafety, testing::Values("csv", "xlsx"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 // Written over in place, the old CSV is a mix until the write ends: a signal
 // that asks the program to stop (SIGTERM, SIGINT, SIGHUP, SIGQUIT) waits till
 // then, so that the file is the old one or the whole new one, never a mix.
-TEST(KillSafety, AStopSignalWaitsForTheEndOfAnInPlaceWrite) {
+TEST(KillSafetyInPlace, AStopSignalWaitsForTheEndOfAnInPlaceWrite) {
     test::TempDir dir;
     const std::string invoices = dir.File("FAKT.REK");
     ASSERT_TRUE(synthetic::WriteInvoiceFile(invoices, 8000, 11, synthetic::Fill::Dense));

@@ -4,7 +4,7 @@ it with the CSV the same export writes with --quote --encoding utf-8: every
 row holds the fields of its line, decoded, each cell typed and formatted as
 text; the sheets are "Faktury", "Faktury 2" and on.
 
-    workbook_check.py WORKBOOK CSV
+    workbook_check.py CSV WORKBOOK...
 """
 import csv
 import re
@@ -39,9 +39,7 @@ def without_trailing_empties(cells):
     return cells
 
 
-def main():
-    workbook_name, csv_name = sys.argv[1:3]
-    expected = csv_lines(csv_name)
+def check(workbook_name, expected):
     # Opened as a file, openpyxl reads a workbook whatever its name.
     workbook = openpyxl.load_workbook(open(workbook_name, "rb"), read_only=True)
     names = workbook.sheetnames
@@ -73,7 +71,17 @@ def main():
     for number, (cells, fields) in enumerate(zip(rows, expected), 1):
         if cells != without_trailing_empties(fields):
             sys.exit(f"line {number}:\n workbook {cells!r}\n csv      {fields!r}")
-    print(f"{len(rows)} rows in {len(names)} sheets, every field as in the CSV")
+    return f"{len(rows)} rows in {len(names)} sheets"
+
+
+def main():
+    expected = csv_lines(sys.argv[1])
+    for workbook_name in sys.argv[2:]:
+        try:
+            found = check(workbook_name, expected)
+        except Exception as error:  # a workbook the reader cannot read
+            sys.exit(f"{workbook_name}: {error!r}")
+        print(f"{workbook_name}: {found}, every field as in the CSV")
 
 
 if __name__ == "__main__":

@@ -15,11 +15,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"   # Wine reaches the files by relative names
 
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
 check() { # workbook csv
-    /usr/bin/python3 "$here/workbook_check.py" "$1" "$2" || {
-        echo "FAILED: $1 against $2" >&2
-        exit 1
-    }
+    /usr/bin/python3 "$here/workbook_check.py" "$2" "$1" || fail "$1 against $2"
 }
 
 "${run[@]}" "$make_invoices" 3000 awkward.rek 11 --awkward
@@ -39,3 +41,26 @@ check range.bin lines.csv
 "${run[@]}" "$cli" --quiet --quote --encoding utf-8 empty.rek 01-01-1990 31-12-2099 lines.csv
 "${run[@]}" "$cli" --quiet empty.rek 01-01-1990 31-12-2099 none.xlsx
 check none.xlsx lines.csv
+
+# Under a file-size limit the library's temporary files fail first, and the
+# library passes over their failed writes: a run must fail and keep the old
+# file, or make a whole workbook, whatever the limit. (POSIX only.)
+[ ${#run[@]} -eq 0 ] || exit 0
+"$make_invoices" 40 few.rek 3 --awkward
+"$cli" --quiet --quote --encoding utf-8 few.rek 01-01-1990 31-12-2099 few.csv
+made=()
+failed=0
+for kb in $(seq 1 160); do
+    echo old >limited.xlsx
+    if (ulimit -f "$kb"; "$cli" --quiet few.rek 01-01-1990 31-12-2099 limited.xlsx 2>/dev/null); then
+        mv limited.xlsx "made-$kb.xlsx"
+        made+=("made-$kb.xlsx")
+    else
+        [ "$(cat limited.xlsx)" = old ] || fail "limited to $kb KB, the old file was lost"
+        failed=$((failed + 1))
+    fi
+done
+((failed > 0 && ${#made[@]} > 0)) || fail "$failed runs failed, ${#made[@]} made a workbook"
+/usr/bin/python3 "$here/workbook_check.py" few.csv "${made[@]}" >/dev/null ||
+    fail "a workbook made under a file-size limit"
+echo "under file-size limits: $failed runs failed and kept the old file, ${#made[@]} made it whole"

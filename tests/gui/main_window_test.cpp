@@ -10,6 +10,7 @@
 #include "modal_helper.h"
 #include "platform/error_text.h"
 #include "test_support.h"
+#include "workbook_check.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -98,6 +99,7 @@ private slots:
     void badRangeShowsItsMessage();
     void missingInvoiceFileShowsTheNameAndFocusesTheField();
     void doneWritesTheSameCsvAsTheExportRun();
+    void aNameEndingInXlsxGetsAWorkbook();
     void namesInAnyScriptReachTheFilesAndTheMessages_data();
     void namesInAnyScriptReachTheFilesAndTheMessages();
     void errorsReachTheGeneralErrorReportAndTheWindowGoesOn();
@@ -704,6 +706,26 @@ void MainWindowTest::doneWritesTheSameCsvAsTheExportRun() {
     const std::string written = korvan::test::ReadFile(korvan::gui::CoreText(output));
     QCOMPARE(written, korvan::test::ReadFile(korvan::gui::CoreText(expected)));
     QCOMPARE(written, std::string("Adam;;;;;;;\r\nZenon;;;;;;;towar \xB3;\r\n"));
+}
+
+// The workbook's contents are read back by another reader elsewhere
+// (workbook_test.sh); here, that the window asks for one by the name alone.
+void MainWindowTest::aNameEndingInXlsxGetsAWorkbook() {
+    korvan::test::RecordBuilder zenon;
+    zenon.Text(32, "Zenon").Date(5, 3, 2007).Row(1, "0012");
+    const QString invoices = WriteInvoices(zenon.Bytes());
+    const QString output = dir_->filePath(QStringLiteral("faktury łódź.XLSX"));
+    Child<TFilenameEdit>("ed_1")->setText(invoices);
+    Child<TFilenameEdit>("ed_2")->setText(output);
+    SeenBox box;
+    korvan::test::CloseNextMessageBox(box);
+    Child<QPushButton>("btn_2")->click();
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, QStringLiteral("Koniec eksportu!\nW pliku ") + output +
+                           QStringLiteral(": 1 faktura."));
+    const std::string name = korvan::gui::CoreText(output);
+    QVERIFY(korvan::test::ReadFile(name).starts_with("PK"));
+    QVERIFY(korvan::WorkbookIsWhole(korvan::os::SharedReadFile(name)));
 }
 
 void MainWindowTest::namesInAnyScriptReachTheFilesAndTheMessages_data() {
