@@ -11,7 +11,7 @@
 // (a virtual disk's: about 1 ms a MB) that flush is a fixed cost no export can
 // avoid. The ratio to the floor without it is printed beside, for comparison.
 //
-//   export_bench [--large] [--dense] [FOLDER]
+//   export_bench [--large] [--dense] [--workbook] [FOLDER]
 // Sizes 1,000, 20,000 and 100,000 records (and 1,000,000 with --large);
 // typical invoices unless --dense (long lines: every field filled); files in
 // FOLDER (default the system temp folder). From 20,000 records on, also sorted
@@ -19,6 +19,10 @@
 // 10 and 50 times), one customer's invoices, which share their first 200
 // characters, and recurring invoices of which a few hold a character that
 // weighs by its context (…, ™, ß and the like) among their first four.
+//
+// With --workbook, only the Excel workbook against the CSV, from 20,000 records
+// on: time and peak memory, unsorted and sorted. The workbook has no target;
+// the figures go to docs/architecture.md.
 //
 // Every command is started by a launcher process forked before the benchmark
 // holds anything large: a child's peak memory (ru_maxrss) starts from the
@@ -369,6 +373,32 @@ bool MeasureShapes(Launcher& launcher, unsigned records, korvan::synthetic::Fill
     return met;
 }
 
+// The workbook against the CSV of the same invoices.
+void MeasureWorkbook(Launcher& launcher, unsigned records, korvan::synthetic::Fill fill,
+                     const std::string& invoices, const std::string& csv,
+                     const std::string& workbook) {
+    const double inputMb = static_cast<double>(WriteInvoiceFile(invoices, records, fill)) / 1e6;
+    CacheAsReadFromDisk(invoices);
+    const int runs = records >= 500000 ? 3 : 7;
+    std::vector<Command> commands;
+    for (const bool sort : {false, true}) {
+        commands.push_back({"/dev/null", ExportArgs(invoices, csv, sort), runs});
+        commands.push_back({"/dev/null", ExportArgs(invoices, workbook, sort), runs});
+    }
+    launcher.Run("/dev/null", commands[1].argv);
+    const std::vector<Measured> measured = MeasureInTurn(launcher, commands);
+    std::printf("%u records: CSV %.1f MB, workbook %.1f MB\n", records,
+                static_cast<double>(std::filesystem::file_size(csv)) / 1e6,
+                static_cast<double>(std::filesystem::file_size(workbook)) / 1e6);
+    PrintRow("CSV", records, inputMb, measured[0], 0, 0);
+    PrintRow("workbook", records, inputMb, measured[1], 0, 0);
+    PrintRow("CSV sort", records, inputMb, measured[2], 0, 0);
+    PrintRow("book sort", records, inputMb, measured[3], 0, 0);
+    std::printf("  workbook %.2fx CSV unsorted, %.2fx sorted\n",
+                MedianRatio(measured[1].inTurn, measured[0].inTurn),
+                MedianRatio(measured[3].inTurn, measured[2].inTurn));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -376,12 +406,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::vector<unsigned> sizes{1000, 20000, 100000};
     auto fill = korvan::synthetic::Fill::Typical;
+    bool workbookOnly = false;
     std::string folder = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
     for (const std::string& arg : args) {
         if (arg == "--large") {
             sizes.push_back(1000000);
         } else if (arg == "--dense") {
             fill = korvan::synthetic::Fill::Dense;
+        } else if (arg == "--workbook") {
+            workbookOnly = true;
         } else {
             folder = arg;
         }
@@ -392,6 +425,21 @@ int main(int argc, char** argv) {
     const std::string copy = folder + "/korvan-bench-copy.csv";
     const std::string python = KORVAN_PYTHON_EXPORT;
     const std::string interpreter = PythonInterpreter();
+    const std::string workbook = folder + "/korvan-bench.xlsx";
+    if (workbookOnly) {
+        std::printf("%s invoices; medians; peak = largest resident set of one run\n",
+                    fill == korvan::synthetic::Fill::Dense ? "dense" : "typical");
+        std::printf("  %-10s %9s %11s %8s %8s\n", "", "ms", "records/s", "MB/s", "peak MB");
+        for (const unsigned records : sizes) {
+            if (records >= 20000) {
+                MeasureWorkbook(launcher, records, fill, invoices, csv, workbook);
+            }
+        }
+        for (const std::string& name : {invoices, csv, workbook}) {
+            ::unlink(name.c_str());
+        }
+        return 0;
+    }
 
     std::printf("%s invoices; medians; peak = largest resident set of one run; python: %s\n",
                 fill == korvan::synthetic::Fill::Dense ? "dense" : "typical", interpreter.c_str());

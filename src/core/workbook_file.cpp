@@ -115,7 +115,7 @@ TWorkbookFile::TWorkbookFile(TOutputFile output)
     options.constant_memory = LXW_TRUE;
     options.tmpdir = temporaryFolder_.empty() ? nullptr : temporaryFolder_.data();
     os::ClearLastCLibraryError();
-    workbook_ = workbook_new_opt(scratch_.Name().c_str(), &options);
+    workbook_ = workbook_new_opt(scratch_.LibraryName().c_str(), &options);
     if (workbook_ == nullptr) {
         throw EWriteError(FailureReason(LXW_ERROR_MEMORY_MALLOC_FAILED, os::LastCLibraryError()));
     }

@@ -8,6 +8,7 @@
 #include "invoice_file.h"
 #include "platform/error_text.h"
 #include "platform/file_replacement.h"
+#include "platform/scratch_file.h"
 #include "platform/standard_output.h"
 #include "polish_charsets.h"
 #include "test_support.h"
@@ -296,6 +297,39 @@ TEST_F(Win32Files, ALeftoverTemporaryFileIsRemovedByTheNextExport) {
     test::WriteFile(dir_.File(leftover), "half a CSV");
     EXPECT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", output_, false), eoDone);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"FAKT2007.REK", "out.csv"}));
+}
+
+// The workbook is made in the user's temporary folder, which holds the user's
+// name: Polish letters, which the library's own temporary files must reach by
+// an ANSI name. A scratch file a killed run left is removed; a live run's,
+// which its library holds open, stays.
+TEST_F(Win32Files, AWorkbookIsMadeInTheTemporaryFolderAndLeavesNothingThere) {
+    const std::string temporary = dir_.File("Temp Łukasz Żółć");
+    ASSERT_TRUE(::CreateDirectoryW(test::Path(temporary).c_str(), nullptr));
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", test::Path(temporary).c_str()));
+    const std::string libraryFolder = os::LibraryTemporaryFolder();
+    EXPECT_FALSE(libraryFolder.empty());
+    DWORD attributes = ::GetFileAttributesA(libraryFolder.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        << libraryFolder;
+
+    const std::string leftover = temporary + "/korvan2csv-0000dead.xlsx.tmp";
+    test::WriteFile(leftover, "half a workbook");
+    const std::string live = temporary + "/korvan2csv-0000beef.xlsx.tmp";
+    test::WriteFile(live, "a workbook being made");
+    const HANDLE held =
+        ::CreateFileW(test::Path(live).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    TExportOptions options;
+    options.fileFormat = ffXlsx;
+    const std::string workbook = dir_.File("faktury.xlsx");
+    EXPECT_EQ(ExportRun(invoices_, "01-01-1995", "31-12-2099", workbook, options), eoDone);
+    ::CloseHandle(held);
+    ::SetEnvironmentVariableW(L"TMP", nullptr);
+    EXPECT_TRUE(test::ReadFile(workbook).starts_with("PK"));
+    EXPECT_EQ(test::FolderEntries(temporary),
+              std::vector<std::string>{"korvan2csv-0000beef.xlsx.tmp"});
 }
 
 // A pipe (\\.\pipe\name) is read as a stream to its end; NUL, which would

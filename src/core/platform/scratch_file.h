@@ -20,8 +20,12 @@ public:
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
-    // The name a library opens it by, in UTF-8, and the program reads it by.
+    // The name the program reads it by, in UTF-8.
     const std::string& Name() const;
+    // The name a C library opens it by with its narrow-character calls: on
+    // Windows in the ANSI code page (or the folder's short form, where the
+    // user's folder has letters outside it), elsewhere the same.
+    const std::string& LibraryName() const;
 
 private:
     struct State;

@@ -57,6 +57,10 @@ const std::string& ScratchFile::Name() const {
     return state_->name;
 }
 
+const std::string& ScratchFile::LibraryName() const {
+    return state_->name;
+}
+
 std::string LibraryTemporaryFolder() {
     return TemporaryFolder();
 }

@@ -53,11 +53,34 @@ std::string Ansi(const std::wstring& name) {
     return ansi;
 }
 
+// The folder (without its closing backslash) as the C runtime's narrow calls
+// open it: in the ANSI code page, or where a letter is outside it (another
+// script's letters in the user's name) its short form, which is ASCII where the
+// disk keeps short names; empty where neither will do.
+std::string NarrowFolder(std::wstring folder) {
+    // The C runtime finds no folder by a name ending in a backslash.
+    if (folder.size() > 3 && folder.back() == L'\\') {
+        folder.pop_back();
+    }
+    if (std::string ansi = Ansi(folder); !ansi.empty()) {
+        return ansi;
+    }
+    std::wstring shortName(MAX_PATH + 1, L'\0');
+    const DWORD length =
+        ::GetShortPathNameW(folder.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+    if (length == 0 || length > shortName.size()) {
+        return {};
+    }
+    shortName.resize(length);
+    return Ansi(shortName);
+}
+
 } // namespace
 
 struct ScratchFile::State {
     std::wstring wideName;
     std::string name;
+    std::string libraryName;
 
     ~State() {
         if (!wideName.empty()) {
@@ -72,12 +95,14 @@ ScratchFile::ScratchFile() : state_(std::make_unique<State>()) {
     for (int attempt = 0;; ++attempt) {
         wchar_t unique[16];
         std::swprintf(unique, 16, L"%08lx", static_cast<unsigned long>(std::random_device{}()));
-        const std::wstring name = folder + L"korvan2csv-" + unique + L".xlsx.tmp";
+        const std::wstring leaf = std::wstring(L"korvan2csv-") + unique + L".xlsx.tmp";
+        const std::wstring name = folder + leaf;
         const Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_TEMPORARY, nullptr));
         if (file.IsOpen()) {
             state_->wideName = name;
             state_->name = win32::Narrow(name);
+            state_->libraryName = NarrowFolder(folder) + "\\" + win32::Narrow(leaf);
             return;
         }
         if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 10) {
@@ -92,25 +117,12 @@ const std::string& ScratchFile::Name() const {
     return state_->name;
 }
 
+const std::string& ScratchFile::LibraryName() const {
+    return state_->libraryName;
+}
+
 std::string LibraryTemporaryFolder() {
-    std::wstring folder = TemporaryFolder();
-    // The C runtime finds no folder by a name ending in a backslash.
-    if (folder.size() > 3 && folder.back() == L'\\') {
-        folder.pop_back();
-    }
-    if (std::string ansi = Ansi(folder); !ansi.empty()) {
-        return ansi;
-    }
-    // A name outside the code page (another script's letters in the user's
-    // name) has a short form in ASCII where the disk keeps short names.
-    std::wstring shortName(MAX_PATH + 1, L'\0');
-    const DWORD length =
-        ::GetShortPathNameW(folder.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
-    if (length == 0 || length > shortName.size()) {
-        return {};
-    }
-    shortName.resize(length);
-    return Ansi(shortName);
+    return NarrowFolder(TemporaryFolder());
 }
 
 } // namespace korvan::os
