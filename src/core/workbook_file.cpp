@@ -95,7 +95,8 @@ std::string FailureReason(lxw_error error, int systemError) {
     if (systemError != 0) {
         return os::SystemErrorText(systemError);
     }
-    return std::string("błąd biblioteki libxlsxwriter: ") + lxw_strerror(error);
+    return std::string("biblioteka skoroszytów libxlsxwriter zgłosiła błąd: ") +
+           lxw_strerror(error);
 }
 
 } // namespace
@@ -171,10 +172,9 @@ void TWorkbookFile::Add(std::string_view quotedLine) {
     if (row_ == kSheetRows) {
         AddSheet();
     }
-    std::string unquoted;
     std::uint16_t column = 0;
     for (std::size_t at = 0; at < quotedLine.size(); ++column) {
-        AddCell(column, NextField(quotedLine, at, unquoted));
+        AddCell(column, NextField(quotedLine, at, unquoted_));
     }
     ++row_;
     ++lines_;

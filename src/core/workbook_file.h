@@ -58,6 +58,7 @@ private:
     std::uint32_t sheets_ = 0;
     std::uint32_t row_ = 0; // in the sheet
     std::uint64_t lines_ = 0;
+    std::string unquoted_;
     std::string escaped_;
     std::string cell_;
 };
