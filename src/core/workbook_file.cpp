@@ -55,9 +55,7 @@ void AppendEscape(std::string& out, unsigned char code) {
 void AppendEscaped(std::string& out, std::string_view field) {
     for (std::size_t i = 0; i < field.size(); ++i) {
         const auto c = static_cast<unsigned char>(field[i]);
-        if (NeedsEscape(c)) {
-            AppendEscape(out, c);
-        } else if (c == '_' && LooksLikeEscape(field.substr(i))) {
+        if (NeedsEscape(c) || (c == '_' && LooksLikeEscape(field.substr(i)))) {
             AppendEscape(out, c);
         } else {
             out.push_back(static_cast<char>(c));
