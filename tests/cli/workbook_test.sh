@@ -64,3 +64,28 @@ done
 /usr/bin/python3 "$here/workbook_check.py" few.csv "${made[@]}" >/dev/null ||
     fail "a workbook made under a file-size limit"
 echo "under file-size limits: $failed runs failed and kept the old file, ${#made[@]} made it whole"
+
+# A full disk (a small tmpfs, as root): as the temporary folder, where the
+# library writes, and as the output's. The old file stays, and neither disk
+# keeps anything of the run.
+if [ "$(id -u)" -ne 0 ]; then
+    echo "full disks not tried: they need root to mount"
+    exit 0
+fi
+mkdir small
+mount -t tmpfs -o size=64k tmpfs small || { echo "full disks not tried: no tmpfs"; exit 0; }
+trap 'umount "$work/small" 2>/dev/null; rm -rf "$work"' EXIT
+echo old >kept.xlsx
+if TMPDIR=$PWD/small "$cli" --quiet few.rek 01-01-1990 31-12-2099 kept.xlsx 2>full.txt; then
+    fail "a full temporary folder made a workbook"
+fi
+[ "$(cat kept.xlsx)" = old ] || fail "a full temporary folder lost the old file"
+[ -z "$(ls -A small)" ] || fail "a full temporary folder kept: $(ls -A small)"
+echo old >small/kept.xlsx
+if "$cli" --quiet awkward.rek 01-01-1990 31-12-2099 small/kept.xlsx 2>>full.txt; then
+    fail "a full disk took a workbook"
+fi
+[ "$(cat small/kept.xlsx)" = old ] || fail "a full disk lost the old file"
+[ "$(ls -A small)" = kept.xlsx ] || fail "a full disk kept: $(ls -A small)"
+grep -c 'Stream write error' full.txt | grep -qx 2 || fail "the messages: $(cat full.txt)"
+echo "full disks: the old file kept, nothing left; $(sed -n 2p full.txt)"
