@@ -2,6 +2,7 @@
 
 #include "export_file.h"
 #include "output_file.h"
+#include "platform/c_numbers.h"
 #include "platform/scratch_file.h"
 
 #include <cstdint>
@@ -49,6 +50,9 @@ private:
     void CloseWorkbook();
     void CopyToOutput();
 
+    // The library writes a column's width and a page's margins with printf:
+    // from the first call to the last, with a decimal point.
+    os::CNumbers numbers_;
     TOutputFile output_;
     os::ScratchFile scratch_;
     std::string temporaryFolder_;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #endif
 
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -183,6 +184,39 @@ TEST(WorkbookFile, RowsBeyondASheetsLastGoOnInTheNextSheet) {
     ::waitpid(pid, &status, 0);
     EXPECT_EQ(test::ReadFile(found), "['Faktury', 'Faktury 2'] 1048576\n"
                                      "['Nowak', '1']\n['0012']\n");
+}
+
+// The window runs in the user's locale, whose decimal comma the C library would
+// write into the column widths and page margins, which Excel and openpyxl then
+// refuse.
+TEST(WorkbookFile, NumbersHaveADecimalPointInALocaleWithAComma) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "pl_PL.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no pl_PL.UTF-8 locale (tools/deps.sh makes it)";
+    }
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    TempDir dir;
+    const std::string name = dir.File("faktury.xlsx");
+    {
+        TWorkbookFile book(TOutputFile(name, std::nullopt));
+        book.Add("Nowak;1,5;");
+        book.Commit();
+    }
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    std::setlocale(LC_ALL, previous.c_str());
+    const std::string found = dir.File("found.txt");
+    const pid_t pid = test::Spawn(
+        {"/usr/bin/python3", "-c",
+         "import re, sys, zipfile\n"
+         "xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+         "numbers = re.findall(r' (?:width|left|right|top|bottom|header|footer)=\"([^\"]*)\"', "
+         "xml)\n"
+         "print(len(numbers) > 0, [n for n in numbers if not re.fullmatch(r'[0-9.]+', n)])\n",
+         name},
+        found, "/dev/null");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(test::ReadFile(found), "True []\n");
 }
 #endif
 
