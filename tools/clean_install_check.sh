@@ -45,6 +45,7 @@ chroot "$root" /bin/bash -euo pipefail -c '
     korvan2csv-cli --version
     korvan2csv-cli --sort --encoding utf-8 --quote FAKT.REK 01-01-1990 31-12-2030 out.csv
     cmp out.csv expected.csv
+    korvan2csv-cli --quiet --sort FAKT.REK 01-01-1990 31-12-2030 out.xlsx
     # The windowed program is still running after three seconds: it started.
     set +e
     QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp timeout 3 korvan2csv 2>gui.err
@@ -57,4 +58,6 @@ chroot "$root" /bin/bash -euo pipefail -c '
     fi
     echo "korvan2csv started"
 ' "$package"
+# The installed program's workbook, read back here by openpyxl.
+/usr/bin/python3 tests/cli/workbook_check.py "$root/tmp/expected.csv" "$root/tmp/out.xlsx"
 echo "clean install check passed"
