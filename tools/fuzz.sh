@@ -15,7 +15,7 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 # Seeds we make here, one small file each.
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{fuzz_date_text,fuzz_polish,fuzz_field_file_name,fuzz_invoice_line,fuzz_export,fuzz_sort} \
+mkdir -p "$seeds"/{fuzz_date_text,fuzz_polish,fuzz_field_file_name,fuzz_invoice_line,fuzz_export,fuzz_sort,fuzz_workbook_cell} \
     "$build/findings"
 i=0
 for text in '01-01-1995' '  -  -    ' '05-03-$7D7' '123-123-2007' '5-3-2007' '31-12-9999' \
@@ -50,11 +50,15 @@ printf '\x01chata\ncihla\nHrad\nCHATA\nhrad\nc\nch' >"$seeds/fuzz_sort/czech"
 printf '\x00\x85Kowalski Jan;\nKowalski Jan Handel;\nKo\x99walski Jan Handel;\nKowalski Jan Handel;\nKowa\xA2lski\nKowalski Jan Ha\xFFndel;\nKowalski Jan Handel\xDF;\n\xB2\nKowalski Jan Hand\xBD\nKowalski Jan Handel;' \
     >"$seeds/fuzz_sort/context"
 
+# Escape look-alikes, one completed by a control byte's escape, NUL and
+# letters above 0x7F.
+printf '_x0041_ _X00e9_ _x0041\x01 \x00\r\n\t \xb9\x81_x005F_' >"$seeds/fuzz_workbook_cell/escapes"
+
 status=0
 # Room for a few records in the whole-export target's inputs.
 declare -A max_len=([fuzz_export]=16000)
 for target in fuzz_invoice_line fuzz_date_text fuzz_polish fuzz_field_file_name fuzz_export \
-    fuzz_sort; do
+    fuzz_sort fuzz_workbook_cell; do
     corpus=$build/corpus/$target
     mkdir -p "$corpus"
     echo "== $target: $seconds s"
