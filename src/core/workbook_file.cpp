@@ -109,12 +109,17 @@ std::string WorkbookCellText(std::string_view field) {
 
 TWorkbookFile::TWorkbookFile(TOutputFile output)
     : output_(std::move(output)), temporaryFolder_(os::LibraryTemporaryFolder()) {
+    try {
+        scratch_ = std::make_unique<os::ScratchFile>();
+    } catch (const std::system_error& error) {
+        throw EWriteError("nie można utworzyć pliku w folderze tymczasowym: " + ReasonFor(error));
+    }
     lxw_workbook_options options{};
     // Rows go to the library's temporary files as they come, not into memory.
     options.constant_memory = LXW_TRUE;
     options.tmpdir = temporaryFolder_.empty() ? nullptr : temporaryFolder_.data();
     os::ClearLastCLibraryError();
-    workbook_ = workbook_new_opt(scratch_.LibraryName().c_str(), &options);
+    workbook_ = workbook_new_opt(scratch_->LibraryName().c_str(), &options);
     if (workbook_ == nullptr) {
         throw EWriteError(FailureReason(LXW_ERROR_MEMORY_MALLOC_FAILED, os::LastCLibraryError()));
     }
@@ -214,7 +219,7 @@ void TWorkbookFile::CloseWorkbook() {
 
 void TWorkbookFile::CopyToOutput() {
     try {
-        os::SharedReadFile made(scratch_.Name());
+        os::SharedReadFile made(scratch_->Name());
         if (!WorkbookIsWhole(made)) {
             throw EWriteError(
                 "skoroszyt w folderze tymczasowym wyszedł niepełny (brak miejsca na dysku?)");

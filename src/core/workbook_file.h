@@ -6,6 +6,7 @@
 #include "platform/scratch_file.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,7 +55,7 @@ private:
     // from the first call to the last, with a decimal point.
     os::CNumbers numbers_;
     TOutputFile output_;
-    os::ScratchFile scratch_;
+    std::unique_ptr<os::ScratchFile> scratch_;
     std::string temporaryFolder_;
     lxw_workbook* workbook_ = nullptr; // none once closed
     lxw_worksheet* sheet_ = nullptr;

@@ -262,6 +262,24 @@ TEST(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldCsv) {
     }
 }
 
+// The workbook is made in the temporary folder: one that cannot take it fails
+// the run in words, before the old file is touched.
+TEST(Cli, AWorkbookWithoutATemporaryFolderIsAWriteErrorThatKeepsTheOldFile) {
+    TempDir dir;
+    const std::string invoices = dir.File("FAKT.REK");
+    const std::string workbook = dir.File("out.xlsx");
+    test::WriteDenseInvoiceFile(invoices, 3);
+    test::WriteFile(workbook, "old");
+    ::setenv("TMPDIR", dir.File("missing").c_str(), 1);
+    const pid_t pid = StartCli(dir, {invoices, "01-01-1995", "31-12-2099", workbook});
+    ::unsetenv("TMPDIR");
+    const CliResult result = WaitForCli(dir, pid);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Stream write error.\nnie można utworzyć pliku w folderze tymczasowym: " +
+                              os::SystemErrorText(ENOENT) + "\n");
+    EXPECT_EQ(test::ReadFile(workbook), "old");
+}
+
 // A stream the caller closed must not be taken by a file the run opens: the
 // CSV on a closed standard output is a write error, and no message lands in a
 // file.
