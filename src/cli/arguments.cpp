@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 namespace korvan::cli {
 
@@ -16,27 +17,22 @@ std::string Lowercase(std::string text) {
     return text;
 }
 
-std::optional<TCsvEncoding> EncodingNamed(const std::string& name) {
-    const std::string lower = Lowercase(name);
-    if (lower == "windows-1250") {
-        return ceWindows1250;
-    }
-    if (lower == "utf-8") {
-        return ceUtf8;
+// The value an option's word names, in any case; none for another word.
+template <typename Value, std::size_t Count>
+std::optional<Value> Named(const std::string& word,
+                           const std::pair<const char*, Value> (&names)[Count]) {
+    const std::string lower = Lowercase(word);
+    for (const auto& [name, value] : names) {
+        if (lower == name) {
+            return value;
+        }
     }
     return std::nullopt;
 }
 
-std::optional<TFileFormat> FileFormatNamed(const std::string& name) {
-    const std::string lower = Lowercase(name);
-    if (lower == "csv") {
-        return ffCsv;
-    }
-    if (lower == "xlsx") {
-        return ffXlsx;
-    }
-    return std::nullopt;
-}
+constexpr std::pair<const char*, TCsvEncoding> kEncodings[] = {{"windows-1250", ceWindows1250},
+                                                               {"utf-8", ceUtf8}};
+constexpr std::pair<const char*, TFileFormat> kFileFormats[] = {{"csv", ffCsv}, {"xlsx", ffXlsx}};
 
 bool IsOption(const std::string& arg) {
     return arg.size() > 1 && arg[0] == '-';
@@ -115,7 +111,7 @@ private:
             if (!value) {
                 return UsageError{"brak wartości opcji --format"};
             }
-            fileFormat_ = FileFormatNamed(*value);
+            fileFormat_ = Named(*value, kFileFormats);
             if (!fileFormat_) {
                 return UsageError{"nieznany format \"" + *value + "\" (dozwolone: csv, xlsx)"};
             }
@@ -127,7 +123,7 @@ private:
                 return UsageError{"brak wartości opcji --encoding"};
             }
             const std::string& value = *given;
-            const std::optional<TCsvEncoding> encoding = EncodingNamed(value);
+            const std::optional<TCsvEncoding> encoding = Named(value, kEncodings);
             if (!encoding) {
                 return UsageError{"nieznane kodowanie \"" + value +
                                   "\" (dozwolone: windows-1250, utf-8)"};

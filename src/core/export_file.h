@@ -21,7 +21,11 @@ public:
     // Lines 0 to count - 1 as Add would add them; written in place, the whole
     // new file is reserved before the old contents are touched.
     virtual void AddAll(std::size_t count,
-                        const std::function<std::string_view(std::size_t)>& lineAt) = 0;
+                        const std::function<std::string_view(std::size_t)>& lineAt) {
+        for (std::size_t i = 0; i < count; ++i) {
+            Add(lineAt(i));
+        }
+    }
     virtual void Commit() = 0;
     // The lines added so far.
     virtual std::uint64_t Lines() const = 0;

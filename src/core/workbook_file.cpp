@@ -8,7 +8,6 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
-#include <functional>
 #include <system_error>
 
 namespace korvan {
@@ -88,6 +87,14 @@ std::string_view NextField(std::string_view line, std::size_t& at, std::string& 
     return unquoted;
 }
 
+// The cell text of field into cell, escaped aside first.
+void MakeCellText(std::string_view field, std::string& escaped, std::string& cell) {
+    escaped.clear();
+    AppendEscaped(escaped, field);
+    cell.clear();
+    AppendWindows1250AsUtf8(cell, escaped);
+}
+
 // The system's reason where a failed call left one, else the library's.
 std::string FailureReason(lxw_error error, int systemError) {
     if (systemError != 0) {
@@ -101,10 +108,9 @@ std::string FailureReason(lxw_error error, int systemError) {
 
 std::string WorkbookCellText(std::string_view field) {
     std::string escaped;
-    AppendEscaped(escaped, field);
-    std::string text;
-    AppendWindows1250AsUtf8(text, escaped);
-    return text;
+    std::string cell;
+    MakeCellText(field, escaped, cell);
+    return cell;
 }
 
 TWorkbookFile::TWorkbookFile(TOutputFile output)
@@ -161,10 +167,7 @@ void TWorkbookFile::AddCell(std::uint16_t column, std::string_view field) {
     if (field.empty()) {
         return;
     }
-    escaped_.clear();
-    AppendEscaped(escaped_, field);
-    cell_.clear();
-    AppendWindows1250AsUtf8(cell_, escaped_);
+    MakeCellText(field, escaped_, cell_);
     const lxw_error error = worksheet_write_string(sheet_, row_, column, cell_.c_str(), text_);
     if (error != LXW_NO_ERROR) {
         throw EWriteError(FailureReason(error, 0));
@@ -181,13 +184,6 @@ void TWorkbookFile::Add(std::string_view quotedLine) {
     }
     ++row_;
     ++lines_;
-}
-
-void TWorkbookFile::AddAll(std::size_t count,
-                           const std::function<std::string_view(std::size_t)>& lineAt) {
-    for (std::size_t i = 0; i < count; ++i) {
-        Add(lineAt(i));
-    }
 }
 
 void TWorkbookFile::CloseWorkbook() {

@@ -37,8 +37,6 @@ public:
     // The lines wait in the workbook until Commit, which writes the output at once.
     bool WritesInPlace() const override { return false; }
     void Add(std::string_view quotedLine) override;
-    void AddAll(std::size_t count,
-                const std::function<std::string_view(std::size_t)>& lineAt) override;
     void Commit() override;
     std::uint64_t Lines() const override { return lines_; }
 

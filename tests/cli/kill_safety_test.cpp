@@ -38,9 +38,8 @@ pid_t StartCli(const std::vector<std::string>& args) {
 std::vector<std::string> Temporaries(const test::TempDir& dir) {
     std::vector<std::string> found;
     for (const std::string& entry : test::FolderEntries(dir.Path())) {
-        if (entry != "FAKT.REK" && entry != "tmp" && entry != "parts.txt" &&
-            !entry.starts_with("out.") && !entry.starts_with("sorted.") &&
-            !entry.starts_with("unsorted.")) {
+        if (entry != "FAKT.REK" && entry != "tmp" && !entry.starts_with("out.") &&
+            !entry.starts_with("sorted.") && !entry.starts_with("unsorted.")) {
             found.push_back(entry);
         }
     }
@@ -53,20 +52,14 @@ std::vector<std::string> Temporaries(const test::TempDir& dir) {
 // A workbook's parts, but for the one that holds the time it was made, whose
 // bytes differ from run to run: name, size and checksum of each, as Python's
 // own zip reader finds them once it has checked them all.
-std::string WorkbookParts(const test::TempDir& dir, const std::string& name) {
-    const std::string listing = dir.File("parts.txt");
-    const pid_t pid = test::Spawn(
-        {"/usr/bin/python3", "-c",
-         "import sys, zipfile\n"
-         "z = zipfile.ZipFile(sys.argv[1])\n"
-         "assert z.testzip() is None\n"
-         "for i in z.infolist():\n"
-         "    if i.filename != 'docProps/core.xml': print(i.filename, i.file_size, i.CRC)\n",
-         name},
-        listing, "/dev/null");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? test::ReadFile(listing) : "unreadable";
+std::string WorkbookParts(const std::string& name) {
+    return test::PythonOutput(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "assert z.testzip() is None\n"
+        "for i in z.infolist():\n"
+        "    if i.filename != 'docProps/core.xml': print(i.filename, i.file_size, i.CRC)\n",
+        name);
 }
 
 class KillSafety : public testing::TestWithParam<std::string> {};
@@ -79,8 +72,7 @@ TEST_P(KillSafety, AKilledExportLeavesTheOldCsvOrTheWholeNewOne) {
     const bool workbook = GetParam() == "xlsx";
     const auto sameContents = [&](const std::string& left, const std::string& leftName,
                                   const std::string& whole, const std::string& wholeName) {
-        return workbook ? WorkbookParts(dir, leftName) == WorkbookParts(dir, wholeName)
-                        : left == whole;
+        return workbook ? WorkbookParts(leftName) == WorkbookParts(wholeName) : left == whole;
     };
     const std::string invoices = dir.File("FAKT.REK");
     // A workbook takes longer to make: fewer invoices keep the test's time.

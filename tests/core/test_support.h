@@ -73,6 +73,11 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& outName,
             const std::string& errName, int outFlags = O_WRONLY | O_CREAT | O_TRUNC);
 
+// What Debian's Python prints running script with file as sys.argv[1] ("python
+// failed" where it does not end well): a reader of the program's files that
+// shares none of its code.
+std::string PythonOutput(const std::string& script, const std::string& file);
+
 // Runs body in a forked child and returns its exit status (or 128 + signal).
 // With dropPrivileges, a child running as root first becomes "nobody", so
 // that file permissions hold for it as they do for an ordinary user.

@@ -74,6 +74,39 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& outName,
     return spawned == 0 ? pid : -1;
 }
 
+std::string PythonOutput(const std::string& script, const std::string& file) {
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        return "no pipe";
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, output[1], 1);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    std::string interpreter = "/usr/bin/python3";
+    std::string option = "-c";
+    std::string code = script;
+    std::string argument = file;
+    char* argv[] = {interpreter.data(), option.data(), code.data(), argument.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    ::close(output[1]);
+    std::string printed;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(output[0], buffer, sizeof buffer)) > 0) {
+        printed.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(output[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return "python failed";
+    }
+    return printed;
+}
+
 int RunInChild(const std::function<int()>& body, bool dropPrivileges) {
     const pid_t child = ::fork();
     if (child == 0) {

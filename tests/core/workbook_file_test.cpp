@@ -8,10 +8,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -171,19 +167,14 @@ TEST(WorkbookFile, RowsBeyondASheetsLastGoOnInTheNextSheet) {
         book.Add("\"0012\";");
         book.Commit();
     }
-    const std::string found = dir.File("found.txt");
-    const pid_t pid = test::Spawn({"/usr/bin/python3", "-c",
-                                   "import sys, openpyxl\n"
-                                   "book = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
-                                   "print(book.sheetnames, book['Faktury'].max_row)\n"
-                                   "for row in book['Faktury 2'].iter_rows(values_only=True):\n"
-                                   "    print([value for value in row if value is not None])\n",
-                                   name},
-                                  found, "/dev/null");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_EQ(test::ReadFile(found), "['Faktury', 'Faktury 2'] 1048576\n"
-                                     "['Nowak', '1']\n['0012']\n");
+    EXPECT_EQ(test::PythonOutput("import sys, openpyxl\n"
+                                 "book = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+                                 "print(book.sheetnames, book['Faktury'].max_row)\n"
+                                 "for row in book['Faktury 2'].iter_rows(values_only=True):\n"
+                                 "    print([value for value in row if value is not None])\n",
+                                 name),
+              "['Faktury', 'Faktury 2'] 1048576\n"
+              "['Nowak', '1']\n['0012']\n");
 }
 
 // The window runs in the user's locale, whose decimal comma the C library would
@@ -204,19 +195,15 @@ TEST(WorkbookFile, NumbersHaveADecimalPointInALocaleWithAComma) {
     }
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
     std::setlocale(LC_ALL, previous.c_str());
-    const std::string found = dir.File("found.txt");
-    const pid_t pid = test::Spawn(
-        {"/usr/bin/python3", "-c",
-         "import re, sys, zipfile\n"
-         "xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
-         "numbers = re.findall(r' (?:width|left|right|top|bottom|header|footer)=\"([^\"]*)\"', "
-         "xml)\n"
-         "print(len(numbers) > 0, [n for n in numbers if not re.fullmatch(r'[0-9.]+', n)])\n",
-         name},
-        found, "/dev/null");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_EQ(test::ReadFile(found), "True []\n");
+    EXPECT_EQ(
+        test::PythonOutput(
+            "import re, sys, zipfile\n"
+            "xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+            "numbers = re.findall(r' (?:width|left|right|top|bottom|header|footer)=\"([^\"]*)\"', "
+            "xml)\n"
+            "print(len(numbers) > 0, [n for n in numbers if not re.fullmatch(r'[0-9.]+', n)])\n",
+            name),
+        "True []\n");
 }
 #endif
 

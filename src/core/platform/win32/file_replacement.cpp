@@ -3,7 +3,6 @@
 #include "platform/win32/windows_api.h"
 
 #include <cstdio>
-#include <random>
 
 namespace korvan::os {
 
@@ -27,9 +26,7 @@ std::wstring TemporaryPrefix(const std::wstring& fullName) {
 }
 
 std::wstring TemporaryName(const std::wstring& folder, const std::wstring& prefix) {
-    wchar_t unique[16];
-    std::swprintf(unique, 16, L"%08lx", static_cast<unsigned long>(std::random_device{}()));
-    return folder + L"\\" + prefix + unique + L".tmp";
+    return folder + L"\\" + prefix + win32::UniqueHex() + L".tmp";
 }
 
 // The file an existing name leads to through symbolic links and junctions:
@@ -107,16 +104,7 @@ void FileReplacement::State::RefuseIfTargetCannotBeReplaced() const {
 // What killed runs left behind. A running export holds its temporary file
 // without sharing, so that one cannot be deleted here.
 void FileReplacement::State::RemoveStaleTemporaries(const std::wstring& prefix) const {
-    WIN32_FIND_DATAW found{};
-    const std::wstring pattern = folder + L"\\" + prefix + L"????????.tmp";
-    const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    do {
-        ::DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-    } while (::FindNextFileW(search, &found) != 0);
-    ::FindClose(search);
+    win32::DeleteUnheldFiles(folder, prefix + L"????????.tmp");
 }
 
 void FileReplacement::State::CreateTemporary() {

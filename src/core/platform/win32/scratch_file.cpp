@@ -2,18 +2,13 @@
 
 #include "platform/win32/windows_api.h"
 
-#include <cstdio>
-#include <random>
-
 namespace korvan::os {
 
 using win32::Handle;
 
 namespace {
 
-constexpr wchar_t kPattern[] = L"korvan2csv-*.xlsx.tmp";
-
-// With its closing backslash, as Windows gives it.
+// Without its closing backslash (but for a drive's root, whose name needs it).
 std::wstring TemporaryFolder() {
     std::wstring folder(MAX_PATH + 1, L'\0');
     const DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
@@ -21,21 +16,10 @@ std::wstring TemporaryFolder() {
         win32::ThrowLastError("GetTempPathW");
     }
     folder.resize(length);
-    return folder;
-}
-
-// What killed runs left: a file still open in a live run cannot be deleted and
-// stays; one a live run made but has not opened yet is made again when it is.
-void RemoveStaleScratchFiles(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((folder + kPattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
+    if (folder.size() > 3 && folder.back() == L'\\') {
+        folder.pop_back();
     }
-    do {
-        ::DeleteFileW((folder + found.cFileName).c_str());
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+    return folder;
 }
 
 // The name in the ANSI code page, where it has one.
@@ -57,11 +41,7 @@ std::string Ansi(const std::wstring& name) {
 // open it: in the ANSI code page, or where a letter is outside it (another
 // script's letters in the user's name) its short form, which is ASCII where the
 // disk keeps short names; empty where neither will do.
-std::string NarrowFolder(std::wstring folder) {
-    // The C runtime finds no folder by a name ending in a backslash.
-    if (folder.size() > 3 && folder.back() == L'\\') {
-        folder.pop_back();
-    }
+std::string NarrowFolder(const std::wstring& folder) {
     if (std::string ansi = Ansi(folder); !ansi.empty()) {
         return ansi;
     }
@@ -91,12 +71,13 @@ struct ScratchFile::State {
 
 ScratchFile::ScratchFile() : state_(std::make_unique<State>()) {
     const std::wstring folder = TemporaryFolder();
-    RemoveStaleScratchFiles(folder);
+    // What killed runs left; one a live run made but has not opened yet is
+    // made again when it is.
+    win32::DeleteUnheldFiles(folder, L"korvan2csv-*.xlsx.tmp");
     for (int attempt = 0;; ++attempt) {
-        wchar_t unique[16];
-        std::swprintf(unique, 16, L"%08lx", static_cast<unsigned long>(std::random_device{}()));
-        const std::wstring leaf = std::wstring(L"korvan2csv-") + unique + L".xlsx.tmp";
-        const std::wstring name = folder + leaf;
+        const std::wstring leaf = L"korvan2csv-" + win32::UniqueHex() + L".xlsx.tmp";
+        std::wstring name = folder;
+        name.append(L"\\").append(leaf);
         const Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_TEMPORARY, nullptr));
         if (file.IsOpen()) {

@@ -1,6 +1,8 @@
 #include "platform/win32/windows_api.h"
 
+#include <cstdio>
 #include <limits>
+#include <random>
 
 namespace korvan::os::win32 {
 
@@ -84,6 +86,24 @@ void WriteAll(HANDLE file, std::string_view bytes) {
         }
         bytes.remove_prefix(written);
     }
+}
+
+std::wstring UniqueHex() {
+    wchar_t unique[16];
+    std::swprintf(unique, 16, L"%08lx", static_cast<unsigned long>(std::random_device{}()));
+    return unique;
+}
+
+void DeleteUnheldFiles(const std::wstring& folder, const std::wstring& pattern) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        ::DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found) != 0);
+    ::FindClose(search);
 }
 
 } // namespace korvan::os::win32

@@ -76,4 +76,12 @@ FileIdentity IdentityOf(HANDLE file);
 // Writes every byte, however many calls that takes.
 void WriteAll(HANDLE file, std::string_view bytes);
 
+// Eight random hexadecimal digits, for a temporary file's name.
+std::wstring UniqueHex();
+
+// Deletes the files in folder whose names match pattern (wildcards as
+// FindFirstFileW takes them), but for those another handle holds without
+// sharing deletion: what killed runs left, not what live ones write.
+void DeleteUnheldFiles(const std::wstring& folder, const std::wstring& pattern);
+
 } // namespace korvan::os::win32
