@@ -21,3 +21,21 @@ inline bool ProcessorHasAvx512Vbmi() {
 
 } // namespace korvan::compiler
 #endif
+
+namespace korvan::compiler {
+
+// Asks for the memory at address ahead of its use; does nothing where the
+// compiler cannot ask. GCC deletes a loop whose only work is its prefetch
+// built-in (it may take such a loop for one that does nothing), so on x86-64
+// the request is an instruction it must keep.
+inline void Prefetch(const void* address) {
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+    __asm__ volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#elif defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+} // namespace korvan::compiler

@@ -1,5 +1,6 @@
 #include "line_sort.h"
 
+#include "compiler.h"
 #include "platform/collation.h"
 #include "platform/large_buffer.h"
 #include "windows1250.h"
@@ -42,6 +43,20 @@ std::size_t CommonStart(std::string_view a, std::string_view b) {
         ++i;
     }
     return i;
+}
+
+// The passes of the sort read a little of each of many lines, from all over
+// the held lines, and each read would wait on memory in turn: asking for the
+// bytes of the line this many items ahead lets those waits overlap.
+constexpr std::size_t kPrefetchDistance = 16;
+
+// Asks for the bytes of line from from on, as many as size, within the line.
+void PrefetchBytes(std::string_view line, std::size_t from, std::size_t size) {
+    constexpr std::size_t kCacheLine = 64;
+    const std::size_t end = std::min(line.size(), from + size);
+    for (std::size_t at = from; at < end; at += kCacheLine) {
+        compiler::Prefetch(line.data() + at);
+    }
 }
 
 } // namespace
@@ -273,8 +288,11 @@ public:
         }
         if (ranks_) {
             // Ranks are cheap to read: the first keys start at the start.
-            for (SortItem& item : items) {
-                item = ItemOf(lines[item.index], 0, item.index, *ranks_);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (i + kPrefetchDistance < items.size()) {
+                    PrefetchBytes(lines[i + kPrefetchDistance], 0, 1);
+                }
+                items[i] = ItemOf(lines[i], 0, items[i].index, *ranks_);
             }
         } else if (!items.empty()) {
             KeySortKeysPastShared(items);
@@ -304,6 +322,17 @@ private:
         MergeUntold(items, toldCount);
     }
 
+    // Asks for the whole line of an item that shares its key with a neighbour:
+    // its run's lines are compared whole to tell whether they are the same.
+    void PrefetchIfInRun(std::span<const SortItem> items, std::size_t i) const {
+        const bool inRun = (i > 0 && items[i - 1].key == items[i].key) ||
+                           (i + 1 < items.size() && items[i + 1].key == items[i].key);
+        if (inRun) {
+            const std::string_view line = lines_[items[i].index];
+            PrefetchBytes(line, 0, line.size());
+        }
+    }
+
     // Items whose keys all tell what they hold.
     void SortToldByKeys(std::span<SortItem> items) {
         // Equal keys stay in file order: a run of the same line is then in its
@@ -312,6 +341,7 @@ private:
         std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
             return a.key != b.key ? a.key < b.key : a.index < b.index;
         });
+        std::size_t prefetched = 0;
         for (std::size_t i = 0; i < items.size();) {
             const SortItem first = items[i];
             std::size_t end = i + 1;
@@ -319,6 +349,13 @@ private:
             while (end < items.size() && items[end].key == first.key) {
                 allFull = allFull && items[end].end == SortItem::End::Full;
                 ++end;
+            }
+            // Of a long run only the start is asked for: it is seldom all one line,
+            // and the comparison stops at the first that differs.
+            const std::size_t prefetchEnd =
+                std::min({end, i + kPrefetchDistance, items.size()}) + kPrefetchDistance;
+            for (; prefetched < std::min(prefetchEnd, items.size()); ++prefetched) {
+                PrefetchIfInRun(items, prefetched);
             }
             const std::span<SortItem> run = items.subspan(i, end - i);
             const auto sameLine = [&](const SortItem& item) {
@@ -369,9 +406,15 @@ private:
             return;
         }
         const std::size_t from = SharedBytes(run);
-        for (SortItem& item : run) {
-            item = ItemOf(lines_[item.index], std::max<std::size_t>(from, item.next), item.index,
-                          *ranks_);
+        const auto keyFrom = [from](const SortItem& item) {
+            return std::max<std::size_t>(from, item.next);
+        };
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            if (i + kPrefetchDistance < run.size()) {
+                const SortItem& ahead = run[i + kPrefetchDistance];
+                PrefetchBytes(lines_[ahead.index], keyFrom(ahead), 1);
+            }
+            run[i] = ItemOf(lines_[run[i].index], keyFrom(run[i]), run[i].index, *ranks_);
         }
     }
 
@@ -380,8 +423,15 @@ private:
     std::size_t SharedBytes(std::span<const SortItem> run) const {
         const std::string_view first = lines_[run.front().index];
         std::size_t shared = first.size();
-        for (const SortItem& item : run) {
-            shared = std::min(shared, CommonStart(first, lines_[item.index]));
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            // What is still shared is compared: one customer's name and address
+            // take some 200 bytes.
+            constexpr std::size_t kMostAsked = 256;
+            if (i + kPrefetchDistance < run.size()) {
+                PrefetchBytes(lines_[run[i + kPrefetchDistance].index], 0,
+                              std::min(shared, kMostAsked));
+            }
+            shared = std::min(shared, CommonStart(first, lines_[run[i].index]));
         }
         // Lines alike up to their next keys all continue from the same byte.
         if (shared <= run.front().next || !ranks_->PartsCleanlyAt(first, shared)) {
