@@ -9,7 +9,7 @@
 
 namespace korvan {
 
-using TLineViews = std::vector<std::string_view>;
+using TLineViews = std::vector<std::string_view, os::LargePageAllocator<std::string_view>>;
 
 // The lines an export keeps, in the order they were added. They are stored
 // back to back in large blocks rather than one allocation a line, which keeps
