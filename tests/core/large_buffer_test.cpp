@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <vector>
 
 namespace korvan {
 namespace {
@@ -22,6 +25,25 @@ TEST(LargePages, GiveEveryByteAskedForZeroed) {
         EXPECT_EQ(bytes[size - 1], 0xA5);
         os::FreeLargePages(data, size);
     }
+}
+
+// A container grows from the usual memory into large pages and, copied or
+// cleared, gives each its own memory back (the sanitizers see a mismatch).
+TEST(LargePages, AContainerKeepsItsElementsGrowingIntoThem) {
+    using Numbers = std::vector<std::uint64_t, os::LargePageAllocator<std::uint64_t>>;
+    Numbers numbers;
+    for (std::uint64_t i = 0; i < 300000; ++i) {
+        numbers.push_back(i * 7);
+    }
+    std::vector<std::uint64_t> expected(numbers.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::transform(expected.begin(), expected.end(), expected.begin(),
+                   [](std::uint64_t i) { return i * 7; });
+    EXPECT_TRUE(std::equal(numbers.begin(), numbers.end(), expected.begin(), expected.end()));
+    const Numbers small(numbers.begin(), numbers.begin() + 10);
+    numbers.clear();
+    numbers.shrink_to_fit();
+    EXPECT_EQ(small.back(), 63U);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ private:
 };
 
 // An allocator for a container that grows to megabytes, as the views of a
-// large export's lines do: from a megabyte up its memory is of large pages,
+// large export's lines do: from 128 KiB up its memory is of large pages,
 // whose faults are a few hundred rather than one a page; below, the usual.
 template <typename T> class LargePageAllocator {
 public:
