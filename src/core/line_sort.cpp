@@ -229,28 +229,24 @@ class LineCollator final {
 public:
     const os::Collation& Collation() const { return collation_; }
 
-    int Compare(std::string_view a, std::string_view b) {
-        return collation_.Compare(Decode(a, first_), Decode(b, second_));
+    int Compare(std::string_view a, std::string_view b) const {
+        return collation_.Compare(a, b, characters_);
     }
 
     // The line's sort key, valid until the next call.
     std::string_view SortKey(std::string_view line) {
-        collation_.SortKey(Decode(line, first_), key_);
+        if (decoded_.size() < line.size()) {
+            decoded_.resize(line.size());
+        }
+        DecodeWindows1250Into(line, decoded_.data());
+        collation_.SortKey({decoded_.data(), line.size()}, key_);
         return key_;
     }
 
 private:
-    static std::u16string_view Decode(std::string_view line, std::u16string& buffer) {
-        if (buffer.size() < line.size()) {
-            buffer.resize(line.size());
-        }
-        DecodeWindows1250Into(line, buffer.data());
-        return {buffer.data(), line.size()};
-    }
-
     os::Collation collation_;
-    std::u16string first_;
-    std::u16string second_;
+    std::array<char16_t, 256> characters_ = DecodedBytes();
+    std::u16string decoded_;
     std::string key_;
 };
 

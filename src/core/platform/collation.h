@@ -3,6 +3,7 @@
 // The user's own order of texts: the collation of their locale, case ignored,
 // accents and Polish letters kept.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ public:
 
     // Less than, equal to or greater than 0.
     int Compare(std::u16string_view a, std::u16string_view b) const;
+    // The same for texts of single bytes, each byte standing for the
+    // character of its number in characters. Where the platform can, only as
+    // much of the texts is read as their order needs: most lines differ early.
+    int Compare(std::string_view a, std::string_view b,
+                const std::array<char16_t, 256>& characters) const;
 
     // The text's sort key, in place of key: sort keys compare byte by byte
     // (as std::string does) as Compare compares their texts.

@@ -3,8 +3,11 @@
 #include "platform/posix/icu_library.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -96,6 +99,74 @@ int Compare(const UCollator* collator, std::u16string_view a, std::u16string_vie
                          static_cast<std::int32_t>(b.size()));
 }
 
+// A text of single bytes as ICU iterates over text, each byte decoded as it is
+// read: ICU's comparison stops where the order is plain, and decoding two
+// whole lines first took longer than comparing them.
+struct ByteText {
+    const char* bytes;
+    const std::array<char16_t, 256>* characters;
+};
+
+UChar32 CharacterAt(const UCharIterator* iterator, std::int32_t index) {
+    const auto& text = *static_cast<const ByteText*>(iterator->context);
+    return (*text.characters)[static_cast<unsigned char>(text.bytes[index])];
+}
+
+std::int32_t IndexFrom(const UCharIterator* iterator, UCharIteratorOrigin origin) {
+    switch (origin) {
+    case UITER_CURRENT:
+        return iterator->index;
+    case UITER_LIMIT:
+    case UITER_LENGTH:
+        return iterator->length;
+    case UITER_START:
+    case UITER_ZERO:
+        break;
+    }
+    return 0;
+}
+
+UCharIterator IteratorOver(const ByteText& text, std::size_t size) {
+    UCharIterator iterator{};
+    iterator.context = &text;
+    iterator.length = static_cast<std::int32_t>(size);
+    iterator.limit = iterator.length;
+    iterator.getIndex = [](UCharIterator* it, UCharIteratorOrigin origin) {
+        return IndexFrom(it, origin);
+    };
+    iterator.move = [](UCharIterator* it, std::int32_t delta, UCharIteratorOrigin origin) {
+        const std::int64_t index = std::int64_t{IndexFrom(it, origin)} + delta;
+        it->index = static_cast<std::int32_t>(std::clamp<std::int64_t>(index, 0, it->length));
+        return it->index;
+    };
+    iterator.hasNext = [](UCharIterator* it) -> UBool { return it->index < it->length; };
+    iterator.hasPrevious = [](UCharIterator* it) -> UBool { return it->index > 0; };
+    iterator.current = [](UCharIterator* it) -> UChar32 {
+        return it->index < it->length ? CharacterAt(it, it->index) : U_SENTINEL;
+    };
+    iterator.next = [](UCharIterator* it) -> UChar32 {
+        return it->index < it->length ? CharacterAt(it, it->index++) : U_SENTINEL;
+    };
+    iterator.previous = [](UCharIterator* it) -> UChar32 {
+        return it->index > 0 ? CharacterAt(it, --it->index) : U_SENTINEL;
+    };
+    iterator.reservedFn = [](UCharIterator*, std::int32_t) -> std::int32_t { return 0; };
+    iterator.getState = [](const UCharIterator* it) {
+        return static_cast<std::uint32_t>(it->index);
+    };
+    iterator.setState = [](UCharIterator* it, std::uint32_t state, UErrorCode* status) {
+        if (U_FAILURE(*status)) {
+            return;
+        }
+        if (state > static_cast<std::uint32_t>(it->length)) {
+            *status = U_INDEX_OUTOFBOUNDS_ERROR;
+        } else {
+            it->index = static_cast<std::int32_t>(state);
+        }
+    };
+    return iterator;
+}
+
 // The root collation's only runs of Windows-1250 characters that weigh
 // together: the middle dot after l or L, as in Catalan. Asking ICU for every
 // contraction of a collation costs milliseconds (some 1,200 of them, nearly all
@@ -163,6 +234,24 @@ Collation::~Collation() = default;
 
 int Collation::Compare(std::u16string_view a, std::u16string_view b) const {
     return os::Compare(state_->collator.get(), a, b);
+}
+
+int Collation::Compare(std::string_view a, std::string_view b,
+                       const std::array<char16_t, 256>& characters) const {
+    const ByteText textA{a.data(), &characters};
+    const ByteText textB{b.data(), &characters};
+    UCharIterator iteratorA = IteratorOver(textA, a.size());
+    UCharIterator iteratorB = IteratorOver(textB, b.size());
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult order =
+        Icu().strcollIter(state_->collator.get(), &iteratorA, &iteratorB, &status);
+    if (status == U_MEMORY_ALLOCATION_ERROR) {
+        throw std::bad_alloc();
+    }
+    if (U_FAILURE(status)) {
+        throw std::runtime_error("no collation data");
+    }
+    return order;
 }
 
 void Collation::SortKey(std::u16string_view text, std::string& key) const {

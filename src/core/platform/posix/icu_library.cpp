@@ -47,6 +47,7 @@ IcuFunctions LoadIcu() {
     KORVAN_LOAD(library, ucol_close, functions.close);
     KORVAN_LOAD(library, ucol_setAttribute, functions.setAttribute);
     KORVAN_LOAD(library, ucol_strcoll, functions.strcoll);
+    KORVAN_LOAD(library, ucol_strcollIter, functions.strcollIter);
     KORVAN_LOAD(library, ucol_getSortKey, functions.getSortKey);
     KORVAN_LOAD(library, ucol_getTailoredSet, functions.getTailoredSet);
     KORVAN_LOAD(library, ucol_openElements, functions.openElements);

@@ -7,6 +7,7 @@
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
 #include <unicode/uloc.h>
+#include <unicode/uiter.h>
 #include <unicode/uset.h>
 
 namespace korvan::os::posix {
@@ -16,6 +17,7 @@ struct IcuFunctions {
     decltype(&ucol_close) close;
     decltype(&ucol_setAttribute) setAttribute;
     decltype(&ucol_strcoll) strcoll;
+    decltype(&ucol_strcollIter) strcollIter;
     decltype(&ucol_getSortKey) getSortKey;
     decltype(&ucol_getTailoredSet) getTailoredSet;
     decltype(&ucol_openElements) openElements;

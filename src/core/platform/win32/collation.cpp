@@ -3,6 +3,7 @@
 #include "platform/win32/windows_api.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
@@ -22,6 +23,8 @@ std::string CollationLocaleName() {
 // whole lines.
 struct Collation::State {
     DWORD flags;
+    std::u16string first = {}; // room for decoded texts
+    std::u16string second = {};
 };
 
 Collation::Collation(CollationStrength strength)
@@ -41,6 +44,17 @@ int Collation::Compare(std::u16string_view a, std::u16string_view b) const {
         win32::ThrowLastError("compare");
     }
     return result - CSTR_EQUAL;
+}
+
+int Collation::Compare(std::string_view a, std::string_view b,
+                       const std::array<char16_t, 256>& characters) const {
+    const auto decode = [&](std::string_view text, std::u16string& room) {
+        room.resize(text.size());
+        std::transform(text.begin(), text.end(), room.begin(),
+                       [&](char c) { return characters[static_cast<unsigned char>(c)]; });
+        return std::u16string_view(room);
+    };
+    return Compare(decode(a, state_->first), decode(b, state_->second));
 }
 
 void Collation::SortKey(std::u16string_view text, std::string& key) const {
