@@ -61,6 +61,45 @@ void PrefetchBytes(std::string_view line, std::size_t from, std::size_t size) {
 
 } // namespace
 
+// A byte that weighs as several characters (ß as "ss", … as "...") ranks
+// among the single bytes by its first weight and those after it. Where its
+// first weight is also that of a byte ranked below it (s), the ranks of the two
+// tell nothing of the order of lines holding them ("ßa" comes before "st", but
+// "sz" after "ß"): such a byte is marked, and lines holding it are compared
+// whole. U+FFFF, which CLDR weighs above every character (to bound prefixes),
+// tells it: "s" followed by U+FFFF weighs less than a byte exactly where the
+// byte's first weight is higher than that of "s". False where the collation
+// does not weigh U+FFFF so.
+bool TPrimaryRanks::MarkBytesBeginningAlike(std::array<ByteFacts, 256>& bytes,
+                                            const std::array<std::uint8_t, 256>& order,
+                                            const std::array<char16_t, 256>& decoded,
+                                            const os::Collation& primary) {
+    constexpr char16_t kHeaviest = u'\uFFFF';
+    const std::u16string_view heaviest(&kHeaviest, 1);
+    std::optional<char16_t> below; // of the highest rank so far not marked
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        ByteFacts& facts = bytes[order[i]];
+        const char16_t character = decoded[order[i]];
+        if (facts.rank == 0) {
+            continue;
+        }
+        if (primary.Compare(heaviest, {&character, 1}) <= 0) {
+            return false;
+        }
+        if (i > 0 && bytes[order[i - 1]].rank == facts.rank) {
+            facts.mark = bytes[order[i - 1]].mark;
+            continue;
+        }
+        const std::u16string boundOfBelow = below ? std::u16string{*below, kHeaviest} : u"";
+        if (below && primary.Compare(boundOfBelow, {&character, 1}) >= 0) {
+            facts.mark = Mark::Expands;
+        } else {
+            below = character;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<TPrimaryRanks> TPrimaryRanks::Of(const os::Collation& collation) {
     if (!collation.TellsCharacters()) {
         return nullptr;
@@ -86,17 +125,8 @@ std::unique_ptr<TPrimaryRanks> TPrimaryRanks::Of(const os::Collation& collation)
         }
         bytes[order[i]].rank = rank;
     }
-    // An accented letter expands to its base letter's weight and an accent
-    // that weighs nothing at this level: it weighs as one character as long
-    // as some character of its rank does not expand at all.
-    std::array<bool, 256> rankWeighsOne{};
-    for (std::size_t b = 0; b < decoded.size(); ++b) {
-        if (!collation.Expands(decoded[b])) {
-            rankWeighsOne[bytes[b].rank] = true;
-        }
-    }
-    for (ByteFacts& facts : bytes) {
-        facts.mark = rankWeighsOne[facts.rank] ? Mark::None : Mark::Expands;
+    if (!MarkBytesBeginningAlike(ranks->bytes_, order, decoded, primary)) {
+        return nullptr;
     }
     for (const std::u16string& contraction : collation.Contractions()) {
         std::string text;

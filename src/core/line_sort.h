@@ -87,6 +87,10 @@ private:
         std::uint8_t rank = 0;
         Mark mark = Mark::None;
     };
+    static bool MarkBytesBeginningAlike(std::array<ByteFacts, 256>& bytes,
+                                        const std::array<std::uint8_t, 256>& order,
+                                        const std::array<char16_t, 256>& decoded,
+                                        const os::Collation& primary);
     std::array<ByteFacts, 256> bytes_{};
     std::vector<std::string> contractions_;
     std::size_t longestContraction_ = 0;

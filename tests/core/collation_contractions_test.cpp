@@ -94,5 +94,67 @@ TEST(CollationContractions, EveryRunOfWindows1250CharactersThatWeighsTogetherIsN
     EXPECT_GT(checked, 2 * static_cast<std::size_t>(ucol_countAvailable()));
 }
 
+// The ranks stand for whole lines' order only where a byte of a higher rank
+// outweighs a byte of a lower one whatever follows either: a byte that weighs
+// as several characters and begins with the weight of a byte ranked below it
+// (ß, "ss", after s) must be marked. Checked for every collation ICU has, for
+// each two neighbouring ranks of bytes not marked, with every byte after the
+// lower one, alone and followed by a byte of the highest rank.
+TEST(CollationRanks, AHigherRankOutweighsALowerWhateverFollowsInEveryCollation) {
+    const std::array<char16_t, 256> characters = Windows1250Characters();
+    std::size_t marked = 0;
+    for (std::int32_t i = 0; i < ucol_countAvailable(); ++i) {
+        const char* locale = ucol_getAvailable(i);
+        ASSERT_EQ(setenv("LC_ALL", locale, 1), 0);
+        const std::unique_ptr<TPrimaryRanks> ranks = TPrimaryRanks::Of(os::Collation());
+        ASSERT_NE(ranks, nullptr) << locale;
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<UCollator, decltype(&ucol_close)> primary(ucol_open(locale, &status),
+                                                                        ucol_close);
+        ucol_setStrength(primary.get(), UCOL_PRIMARY);
+        ASSERT_TRUE(U_SUCCESS(status)) << locale;
+        // One byte of each rank, of the ranks whose bytes are not marked.
+        std::vector<std::optional<unsigned char>> ofRank(256);
+        for (unsigned b = 0; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            if (ranks->WeighsByContext(byte, 0)) {
+                ++marked;
+            } else if (ranks->Rank(byte[0]) > 0) {
+                ofRank[ranks->Rank(byte[0])] = static_cast<unsigned char>(b);
+            }
+        }
+        // What follows weighs the most where it ends in a byte of the highest rank.
+        const auto heaviest =
+            std::find_if(ofRank.rbegin(), ofRank.rend(), [](const auto& b) { return b; })
+                ->value_or(0);
+        std::optional<unsigned char> below;
+        for (const std::optional<unsigned char>& above : ofRank) {
+            if (!above) {
+                continue;
+            }
+            for (unsigned f = 0; below && f < 2 * 256; ++f) {
+                const std::size_t size = f < 256 ? 2 : 3;
+                const std::string bytes = std::string{static_cast<char>(*below),
+                                                      static_cast<char>(f % 256),
+                                                      static_cast<char>(heaviest)}
+                                              .substr(0, size);
+                if (ranks->WeighsByContext(bytes, 0)) {
+                    continue; // a run weighing together: compared whole
+                }
+                const std::u16string lower = {characters[*below], characters[f % 256],
+                                              characters[heaviest]};
+                ASSERT_EQ(ucol_strcoll(primary.get(), lower.data(), static_cast<std::int32_t>(size),
+                                       &characters[*above], 1),
+                          UCOL_LESS)
+                    << locale << ": " << Hex(lower.substr(0, size)) << "against "
+                    << Hex(std::u16string(1, characters[*above]));
+            }
+            below = above;
+        }
+    }
+    // ß, …, ™ and more in every collation: a test that saw none proves nothing.
+    EXPECT_GT(marked, 2 * static_cast<std::size_t>(ucol_countAvailable()));
+}
+
 } // namespace
 } // namespace korvan

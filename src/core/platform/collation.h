@@ -45,9 +45,6 @@ public:
     // Whether the platform tells what follows of single characters; where it
     // does not, the sort goes by SortKey.
     bool TellsCharacters() const;
-    // The character weighs as more than one ("ß" as "ss", "ą" as "a" and an
-    // accent).
-    bool Expands(char16_t character) const;
     // Runs of two or more characters that weigh together ("ch" in Czech), at
     // least every such run of Latin letters and punctuation.
     std::vector<std::u16string> Contractions() const;

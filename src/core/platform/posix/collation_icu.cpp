@@ -39,25 +39,6 @@ struct SetCloser {
 };
 using Set = std::unique_ptr<USet, SetCloser>;
 
-struct ElementsCloser {
-    void operator()(UCollationElements* elements) const { Icu().closeElements(elements); }
-};
-using Elements = std::unique_ptr<UCollationElements, ElementsCloser>;
-
-// True where a character has more than one collation element. Asked of each
-// character, since listing every expansion of a collation costs milliseconds.
-// It says so of a few characters that ICU's own list leaves out (spacing
-// accents): their keys end sooner, and the order stays the same.
-bool Expands(UCollationElements* elements, char16_t character) {
-    UErrorCode status = U_ZERO_ERROR;
-    Icu().setText(elements, &character, 1, &status);
-    int count = 0;
-    while (U_SUCCESS(status) && Icu().next(elements, &status) != UCOL_NULLORDER) {
-        ++count;
-    }
-    return U_FAILURE(status) || count > 1;
-}
-
 bool IsKnownLanguage(const char* language) {
     for (const char* const* known = Icu().getISOLanguages(); *known != nullptr; ++known) {
         if (std::strcmp(*known, language) == 0) {
@@ -217,18 +198,11 @@ UColAttributeValue IcuStrength(CollationStrength strength) {
 
 struct Collation::State {
     Collator collator;
-    Elements elements; // of the collator, for Expands
 };
 
 Collation::Collation(CollationStrength strength)
     : state_(std::make_unique<State>(
-          State{OpenCollator(CollationLocale(), IcuStrength(strength)), nullptr})) {
-    UErrorCode status = U_ZERO_ERROR;
-    state_->elements.reset(Icu().openElements(state_->collator.get(), nullptr, 0, &status));
-    if (U_FAILURE(status)) {
-        throw std::runtime_error("no collation data");
-    }
-}
+          State{OpenCollator(CollationLocale(), IcuStrength(strength))})) {}
 
 Collation::~Collation() = default;
 
@@ -272,10 +246,6 @@ void Collation::SortKey(std::u16string_view text, std::string& key) const {
 
 bool Collation::TellsCharacters() const {
     return true;
-}
-
-bool Collation::Expands(char16_t character) const {
-    return os::Expands(state_->elements.get(), character);
 }
 
 std::vector<std::u16string> Collation::Contractions() const {

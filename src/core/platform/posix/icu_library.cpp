@@ -50,10 +50,6 @@ IcuFunctions LoadIcu() {
     KORVAN_LOAD(library, ucol_strcollIter, functions.strcollIter);
     KORVAN_LOAD(library, ucol_getSortKey, functions.getSortKey);
     KORVAN_LOAD(library, ucol_getTailoredSet, functions.getTailoredSet);
-    KORVAN_LOAD(library, ucol_openElements, functions.openElements);
-    KORVAN_LOAD(library, ucol_closeElements, functions.closeElements);
-    KORVAN_LOAD(library, ucol_setText, functions.setText);
-    KORVAN_LOAD(library, ucol_next, functions.next);
     KORVAN_LOAD(library, uloc_getISOLanguages, functions.getISOLanguages);
     KORVAN_LOAD(library, uloc_getLanguage, functions.getLanguage);
     KORVAN_LOAD(library, uset_close, functions.setClose);

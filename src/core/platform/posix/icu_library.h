@@ -5,7 +5,6 @@
 // before the first record is read), sorted or not.
 
 #include <unicode/ucol.h>
-#include <unicode/ucoleitr.h>
 #include <unicode/uloc.h>
 #include <unicode/uiter.h>
 #include <unicode/uset.h>
@@ -20,10 +19,6 @@ struct IcuFunctions {
     decltype(&ucol_strcollIter) strcollIter;
     decltype(&ucol_getSortKey) getSortKey;
     decltype(&ucol_getTailoredSet) getTailoredSet;
-    decltype(&ucol_openElements) openElements;
-    decltype(&ucol_closeElements) closeElements;
-    decltype(&ucol_setText) setText;
-    decltype(&ucol_next) next;
     decltype(&uloc_getISOLanguages) getISOLanguages;
     decltype(&uloc_getLanguage) getLanguage;
     decltype(&uset_close) setClose;

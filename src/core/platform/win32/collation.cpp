@@ -94,10 +94,6 @@ bool Collation::TellsCharacters() const {
     return false;
 }
 
-bool Collation::Expands(char16_t) const {
-    return true;
-}
-
 std::vector<std::u16string> Collation::Contractions() const {
     return {};
 }
