@@ -45,8 +45,9 @@ record=$seeds/fuzz_invoice_line/record
 printf '\x00Ab\nAb\xDF\nAba\nAb;a;\nKowalski Jan;12;\nKowalski Jan;1\xB9;\nKol\xB7a\nKola' \
     >"$seeds/fuzz_sort/polish"
 printf '\x01chata\ncihla\nHrad\nCHATA\nhrad\nc\nch' >"$seeds/fuzz_sort/czech"
-# Characters that weigh by their context (\x85 …, \x99 ™, \xA2 ˘, \xB2 ˛, \xBD ˝,
-# \xDF ß, \xFF ˙) first, early and late in lines that share their beginnings.
+# Characters that weigh as several (\x85 …, \x99 ™, \xDF ß) or as a space and an
+# accent (\xA2 ˘, \xB2 ˛, \xBD ˝, \xFF ˙) first, early and late in lines that
+# share their beginnings.
 printf '\x00\x85Kowalski Jan;\nKowalski Jan Handel;\nKo\x99walski Jan Handel;\nKowalski Jan Handel;\nKowa\xA2lski\nKowalski Jan Ha\xFFndel;\nKowalski Jan Handel\xDF;\n\xB2\nKowalski Jan Hand\xBD\nKowalski Jan Handel;' \
     >"$seeds/fuzz_sort/context"
 

@@ -124,9 +124,9 @@ TEST(CollationRanks, AHigherRankOutweighsALowerWhateverFollowsInEveryCollation) 
             }
         }
         // What follows weighs the most where it ends in a byte of the highest rank.
-        const auto heaviest =
-            std::find_if(ofRank.rbegin(), ofRank.rend(), [](const auto& b) { return b; })
-                ->value_or(0);
+        const auto heaviest = std::find_if(ofRank.rbegin(), ofRank.rend(), [](const auto& b) {
+                                  return b;
+                              })->value_or(0);
         std::optional<unsigned char> below;
         for (const std::optional<unsigned char>& above : ofRank) {
             if (!above) {
@@ -134,10 +134,10 @@ TEST(CollationRanks, AHigherRankOutweighsALowerWhateverFollowsInEveryCollation) 
             }
             for (unsigned f = 0; below && f < 2 * 256; ++f) {
                 const std::size_t size = f < 256 ? 2 : 3;
-                const std::string bytes = std::string{static_cast<char>(*below),
-                                                      static_cast<char>(f % 256),
-                                                      static_cast<char>(heaviest)}
-                                              .substr(0, size);
+                const std::string bytes =
+                    std::string{static_cast<char>(*below), static_cast<char>(f % 256),
+                                static_cast<char>(heaviest)}
+                        .substr(0, size);
                 if (ranks->WeighsByContext(bytes, 0)) {
                     continue; // a run weighing together: compared whole
                 }

@@ -195,11 +195,11 @@ TEST(AnyLocale, AKeyThatStopsShortIsComparedWithTheKeysItBegins) {
     }
 }
 
-// Each character that weighs by its context (\x85 …, \x99 ™, \xA2 ˘, \xB2 ˛,
-// \xBD ˝, \xDF ß, \xFF ˙), at every position of a line whose beginning many
-// others share, so that its key tells anything from nothing to two keys' worth:
-// among copies of it, the same line without it, with a letter in its place,
-// and lines cut short where it stands.
+// Each character that weighs as several (\x85 …, \x99 ™, \xDF ß) or as a
+// space and an accent (\xA2 ˘, \xB2 ˛, \xBD ˝, \xFF ˙), at every position of
+// a line whose beginning many others share, so that its key tells anything
+// from nothing to two keys' worth: among copies of it, the same line without
+// it, with a letter in its place, and lines cut short where it stands.
 TEST(AnyLocale, ACharacterWeighingByItsContextAnywhereFindsItsPlace) {
     const std::string base = "Kowalski Jan Handel Hurt;";
     std::mt19937 random(11);

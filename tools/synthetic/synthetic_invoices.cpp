@@ -253,11 +253,11 @@ void MakeTheOneCustomers(TFaktura& record) {
 }
 
 // Puts the distinct record's character that weighs by its context into the
-// first four of its name, every hundredth record. The Mazovia bytes of these
-// characters are the Windows-1250 ones (a Mazovia file cannot hold ˘, whose
-// Windows-1250 byte is the Mazovia ó).
+// first four of its name, every hundredth record: … ™ ß, which weigh as several
+// characters, the first of them one that stands alone too (".", "T", "s"). The
+// Mazovia bytes of these characters are the Windows-1250 ones.
 void PutContextCharacter(TFaktura& record, std::uint64_t distinctIndex) {
-    constexpr std::string_view kWeighByContext = "\x85\x99\xB2\xBD\xDF\xFF";
+    constexpr std::string_view kWeighByContext = "\x85\x99\xDF";
     if (distinctIndex % 100 != 0) {
         return;
     }

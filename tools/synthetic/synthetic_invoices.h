@@ -54,8 +54,8 @@ enum class Shape {
     OneCustomer,  // every line begins with the same 200 characters: one customer's
                   // long name and the same first texts
     ContextEarly, // each record ten times, and one distinct record in a hundred
-                  // with a character that weighs by its context (…, ™, ˛, ˝, ß
-                  // or ˙, as in product and German names) in its first four
+                  // with a character that weighs by its context (…, ™ or ß, as
+                  // in product and German names) in its first four
 };
 
 // Each shape with its make-invoices option and the name the benchmarks print.

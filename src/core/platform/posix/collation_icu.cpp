@@ -120,8 +120,12 @@ UCharIterator IteratorOver(const ByteText& text, std::size_t size) {
         it->index = static_cast<std::int32_t>(std::clamp<std::int64_t>(index, 0, it->length));
         return it->index;
     };
-    iterator.hasNext = [](UCharIterator* it) -> UBool { return it->index < it->length; };
-    iterator.hasPrevious = [](UCharIterator* it) -> UBool { return it->index > 0; };
+    iterator.hasNext = [](UCharIterator* it) -> UBool {
+        return static_cast<UBool>(it->index < it->length);
+    };
+    iterator.hasPrevious = [](UCharIterator* it) -> UBool {
+        return static_cast<UBool>(it->index > 0);
+    };
     iterator.current = [](UCharIterator* it) -> UChar32 {
         return it->index < it->length ? CharacterAt(it, it->index) : U_SENTINEL;
     };
@@ -201,8 +205,8 @@ struct Collation::State {
 };
 
 Collation::Collation(CollationStrength strength)
-    : state_(std::make_unique<State>(
-          State{OpenCollator(CollationLocale(), IcuStrength(strength))})) {}
+    : state_(
+          std::make_unique<State>(State{OpenCollator(CollationLocale(), IcuStrength(strength))})) {}
 
 Collation::~Collation() = default;
 

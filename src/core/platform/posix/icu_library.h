@@ -5,8 +5,8 @@
 // before the first record is read), sorted or not.
 
 #include <unicode/ucol.h>
-#include <unicode/uloc.h>
 #include <unicode/uiter.h>
+#include <unicode/uloc.h>
 #include <unicode/uset.h>
 
 namespace korvan::os::posix {
