@@ -90,8 +90,7 @@ bool TPrimaryRanks::MarkBytesBeginningAlike(std::array<ByteFacts, 256>& bytes,
             facts.mark = bytes[order[i - 1]].mark;
             continue;
         }
-        const std::u16string boundOfBelow = below ? std::u16string{*below, kHeaviest} : u"";
-        if (below && primary.Compare(boundOfBelow, {&character, 1}) >= 0) {
+        if (below && primary.Compare(std::u16string{*below, kHeaviest}, {&character, 1}) >= 0) {
             facts.mark = Mark::Expands;
         } else {
             below = character;
