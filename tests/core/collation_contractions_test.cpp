@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,46 @@ TEST(CollationRanks, AHigherRankOutweighsALowerWhateverFollowsInEveryCollation) 
     }
     // ß, …, ™ and more in every collation: a test that saw none proves nothing.
     EXPECT_GT(marked, 2 * static_cast<std::size_t>(ucol_countAvailable()));
+}
+
+// The collation reads texts of bytes as it needs them, decoding each as it
+// goes: every byte, long shared beginnings (which ICU skips and backs out of
+// where a run weighing together begins in them) and texts that end anywhere
+// must compare as the texts decoded whole, in every collation ICU has.
+TEST(CollationOfBytes, TextsOfBytesCompareAsTheirDecodedTextsInEveryCollation) {
+    const std::array<char16_t, 256> characters = Windows1250Characters();
+    const auto decoded = [&](const std::string& text) {
+        std::u16string out;
+        for (const char c : text) {
+            out += characters[static_cast<unsigned char>(c)];
+        }
+        return out;
+    };
+    const auto sign = [](int order) { return (order > 0) - (order < 0); };
+    const std::string shared[] = {"",    "Kowalski Jan ", "Ch",   "c", "l",
+                                  "Gro", "a..",           "\xB7", "'", "d"};
+    const std::string tails = "hHcCzZsS\xB7lL\xDF\x85\x99\xA2\xB2\xBD\xFF.a\xB9'yY";
+    std::mt19937 random(5);
+    const auto text = [&] {
+        std::string t = shared[random() % std::size(shared)];
+        for (std::size_t c = random() % 6; c > 0; --c) {
+            t += random() % 2 ? tails[random() % tails.size()] : static_cast<char>(random() % 256);
+        }
+        return t;
+    };
+    for (std::int32_t i = 0; i < ucol_countAvailable(); ++i) {
+        const char* locale = ucol_getAvailable(i);
+        ASSERT_EQ(setenv("LC_ALL", locale, 1), 0);
+        const os::Collation collation;
+        for (int pair = 0; pair < 2000; ++pair) {
+            const std::string a = text();
+            const std::string b = random() % 4 ? text() : a + text();
+            ASSERT_EQ(sign(collation.Compare(a, b, characters)),
+                      sign(collation.Compare(decoded(a), decoded(b))))
+                << locale << ": " << testing::PrintToString(a) << " against "
+                << testing::PrintToString(b);
+        }
+    }
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -215,42 +214,6 @@ TEST(AnyLocale, ACharacterWeighingByItsContextAnywhereFindsItsPlace) {
         std::shuffle(lines.begin(), lines.end(), random);
         ExpectOrderOfWholeLines(lines,
                                 "byte " + std::to_string(static_cast<unsigned char>(character)));
-    }
-}
-
-// The collation reads texts of bytes as it needs them, decoding each as it
-// goes: every byte, long shared beginnings (which it skips and backs out of
-// where a run weighing together begins in them) and texts that end anywhere
-// must compare as the texts decoded whole.
-TEST(AnyLocale, TextsOfBytesCompareAsTheirDecodedTexts) {
-    std::array<char16_t, 256> characters{};
-    for (unsigned b = 0; b < 256; ++b) {
-        const char c = static_cast<char>(b);
-        DecodeWindows1250Into(std::string_view(&c, 1), &characters[b]);
-    }
-    const auto decoded = [](const std::string& text) {
-        std::u16string out(text.size(), u'\0');
-        DecodeWindows1250Into(text, out.data());
-        return out;
-    };
-    const auto sign = [](int order) { return (order > 0) - (order < 0); };
-    const std::string shared[] = {"", "Kowalski Jan ", "Ch", "c", "l", "Gro", "a..", "\xB7"};
-    const std::string tails = "hHcC\xB7lLsS\xDF\x85\x99\xA2\xB2\xBD\xFF.a\xB9";
-    const os::Collation collation;
-    std::mt19937 random(5);
-    const auto text = [&] {
-        std::string t = shared[random() % std::size(shared)];
-        for (std::size_t c = random() % 6; c > 0; --c) {
-            t += random() % 2 ? tails[random() % tails.size()] : static_cast<char>(random() % 256);
-        }
-        return t;
-    };
-    for (int pair = 0; pair < 20000; ++pair) {
-        const std::string a = text();
-        const std::string b = random() % 4 ? text() : a + text();
-        ASSERT_EQ(sign(collation.Compare(a, b, characters)),
-                  sign(collation.Compare(decoded(a), decoded(b))))
-            << testing::PrintToString(a) << " against " << testing::PrintToString(b);
     }
 }
 
