@@ -33,7 +33,10 @@ wineserver --persistent >/dev/null 2>&1 </dev/null
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 # The first program starts Wine's own services, which then live as long as the
 # server and keep the output they were given open: given a test's, they would
-# hold it, and CTest would wait for its end. They are started here, given none.
-wineboot >/dev/null 2>&1 </dev/null
+# hold it, and CTest would wait for its end. They are started here, given none,
+# and so is the desktop, held until the end.
+# shellcheck source=../tests/windows/wine_desktop.sh
+. tests/windows/wine_desktop.sh
+hold_wine_desktop
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -10,6 +10,8 @@
 
 # shellcheck source=../x_session.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
+# shellcheck source=wine_desktop.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wine_desktop.sh"
 
 begin_wine_test() {
     local tool
@@ -29,6 +31,7 @@ begin_wine_test() {
     # after its last program, and a program started in that moment fails.
     # Where it cannot be kept, the test still runs as it always did.
     wineserver --persistent >/dev/null 2>&1 </dev/null || true
+    hold_wine_desktop
 }
 
 end_wine_test() {
