@@ -75,16 +75,16 @@ bool TPrimaryRanks::MarkBytesBeginningAlike(std::array<ByteFacts, 256>& bytes,
                                             const std::array<char16_t, 256>& decoded,
                                             const os::Collation& primary) {
     constexpr char16_t kHeaviest = u'\uFFFF';
-    const std::u16string_view heaviest(&kHeaviest, 1);
+    // The bytes stand in order of weight: outweighing the last, it outweighs all.
+    if (primary.Compare({&kHeaviest, 1}, {&decoded[order.back()], 1}) <= 0) {
+        return false;
+    }
     std::optional<char16_t> below; // of the highest rank so far not marked
     for (std::size_t i = 0; i < order.size(); ++i) {
         ByteFacts& facts = bytes[order[i]];
         const char16_t character = decoded[order[i]];
         if (facts.rank == 0) {
             continue;
-        }
-        if (primary.Compare(heaviest, {&character, 1}) <= 0) {
-            return false;
         }
         if (i > 0 && bytes[order[i - 1]].rank == facts.rank) {
             facts.mark = bytes[order[i - 1]].mark;
